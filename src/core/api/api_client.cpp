@@ -1,0 +1,311 @@
+#include "core/api/api_client.h"
+
+#include "core/api/api_exception.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <QCoroNetworkReply>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int maxRedirects = 5;
+
+const QString connectionMessage =
+    u"Tidak dapat terhubung ke server. Periksa URL Zavize Diveve dan jaringan."_s;
+
+const QStringList suffixes = {
+    u"/api/v1/auth/employee-login"_s, u"/api/v1/auth/employee-login.php"_s,
+    u"/api/v1/auth/clinic-login"_s,   u"/api/v1/auth/clinic-login.php"_s,
+    u"/api/v1/auth/clinic-session"_s, u"/api/v1/auth/clinic-session.php"_s,
+    u"/api/v1"_s,
+};
+
+QString friendlyMessage(const QString &text)
+{
+    static const QHash<QString, QString> messages = {
+        {u"invalid_clinic_credentials"_s, u"ID Klinik atau Password Integrasi tidak sesuai."_s},
+        {u"clinic_code_and_password_required"_s, u"ID Klinik dan Password Integrasi wajib diisi."_s},
+        {u"pairing_required"_s,
+         u"Perangkat belum dipairing ke Zavize Diveve. Lakukan pairing klinik terlebih dahulu."_s},
+        {u"invalid_pairing_token"_s, u"Pairing perangkat sudah tidak berlaku. Silakan pairing ulang."_s},
+        {u"employee_not_in_paired_clinic"_s,
+         u"ID Karyawan tidak terdaftar pada klinik yang sedang terhubung."_s},
+        {u"invalid_employee_credentials"_s, u"ID Karyawan atau password tidak sesuai."_s},
+        {u"employee_account_temporarily_locked"_s,
+         u"Akun sementara dikunci karena terlalu banyak percobaan login. Coba kembali beberapa saat lagi."_s},
+        {u"employee_account_inactive"_s, u"Akun karyawan belum aktif atau sudah dinonaktifkan."_s},
+        {u"zadeduduro_access_not_enabled"_s,
+         u"Akses Zadeduduro System untuk karyawan ini belum diaktifkan di Zavize Diveve."_s},
+        {u"zadeduduro_role_invalid"_s, u"Role Zadeduduro System karyawan belum valid."_s},
+        {u"clinic_inactive"_s, u"Klinik sedang tidak aktif."_s},
+        {u"route_not_found"_s,
+         u"Endpoint API Zavize Diveve tidak ditemukan. Pastikan source Zavize Diveve versi terbaru sudah terpasang."_s},
+    };
+    return messages.value(text, text);
+}
+
+QString stripTrailingSlashes(QString text)
+{
+    while (text.endsWith(u'/'))
+        text.chop(1);
+    return text;
+}
+
+// Text of the "message"/"error" value as the portal sent it.
+QString jsonText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? u"true"_s : u"false"_s;
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        if (d == static_cast<double>(static_cast<qint64>(d)))
+            return QString::number(static_cast<qint64>(d));
+        return QString::number(d, 'g', 17);
+    }
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    default:
+        return {};
+    }
+}
+
+// Parses any JSON text, also a bare value at the top level, which QJsonDocument alone refuses.
+std::optional<QJsonValue> parseJson(const QByteArray &bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error == QJsonParseError::NoError) {
+        if (doc.isObject())
+            return QJsonValue(doc.object());
+        return QJsonValue(doc.array());
+    }
+    const QJsonDocument wrapped = QJsonDocument::fromJson('[' + bytes + ']', &error);
+    if (error.error != QJsonParseError::NoError || !wrapped.isArray() || wrapped.array().size() != 1)
+        return std::nullopt;
+    return wrapped.array().first();
+}
+
+QString nonJsonMessage(int status, const QByteArray &body)
+{
+    const QString collapsed = QString::fromUtf8(body).simplified();
+    const QString excerpt = collapsed.isEmpty() ? QString() : u" "_s + collapsed.left(140);
+    const QString hint =
+        (status >= 300 && status <= 399)
+            ? u" Server melakukan redirect. Gunakan endpoint .php/direct gateway atau periksa konfigurasi HTTP/HTTPS."_s
+            : QString();
+    return u"Server mengembalikan respons yang bukan JSON (HTTP "_s + QString::number(status) + u")."_s + hint +
+           excerpt;
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto defaultPort = [](const QUrl &url) {
+        const QString scheme = url.scheme().toLower();
+        return url.port(scheme == u"https"_s ? 443 : (scheme == u"http"_s ? 80 : -1));
+    };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && defaultPort(a) == defaultPort(b);
+}
+
+struct RawResponse
+{
+    int status = 0;
+    QByteArray body;
+    QByteArray location;
+};
+
+// Releases the per-call manager (and with it the reply) once control is back in the event loop;
+// deleting it while a signal of its reply is being delivered would pull the rug from under Qt.
+struct ManagerRelease
+{
+    QNetworkAccessManager *manager;
+    ~ManagerRelease() { manager->deleteLater(); }
+};
+
+// One exchange without redirect handling. Transport failures become the connection message.
+QCoro::Task<RawResponse> exchange(QByteArray method, QUrl url, QByteArray body, bool hasBody, QString token,
+                                  ApiClient::Options options)
+{
+    auto *manager = new QNetworkAccessManager;
+    ManagerRelease release{manager};
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("Content-Type", "application/json; charset=utf-8");
+    if (!token.isEmpty()) {
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        request.setRawHeader("X-Nolvari-Access-Token", token.toUtf8());
+    }
+    if (!options.extraCaCertificates.isEmpty()) {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.addCaCertificates(options.extraCaCertificates);
+        request.setSslConfiguration(ssl);
+    }
+
+    QNetworkReply *reply = hasBody ? manager->sendCustomRequest(request, method, body)
+                                   : manager->sendCustomRequest(request, method);
+
+    // The time limit covers only the start of the answer; a large body may take longer.
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, &timedOut] {
+        timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, &QTimer::stop);
+    timer->start(options.responseStartTimeout);
+
+    co_await reply;
+    timer->stop();
+
+    if (timedOut) {
+        throw ApiException(connectionMessage + u"\nServer tidak merespons dalam "_s +
+                           QString::number(options.responseStartTimeout.count() / 1000.0) + u" detik."_s);
+    }
+
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const auto error = reply->error();
+    const bool transportFailure = error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+    if (!statusAttribute.isValid() || transportFailure)
+        throw ApiException(connectionMessage + u"\n"_s + reply->errorString());
+
+    RawResponse response;
+    response.status = statusAttribute.toInt();
+    response.body = reply->readAll();
+    response.location = reply->rawHeader("Location").trimmed();
+    co_return response;
+}
+
+QCoro::Task<QJsonObject> send(QByteArray method, QUrl url, QByteArray body, bool hasBody, QString token,
+                              ApiClient::Options options)
+{
+    try {
+        int redirects = 0;
+        for (;;) {
+            if (!url.isValid() || url.host().isEmpty())
+                throw ApiException(connectionMessage + u"\nAlamat tidak valid: "_s + url.toString());
+
+            const RawResponse response = co_await exchange(method, url, body, hasBody, token, options);
+            const bool isRedirect = response.status == 301 || response.status == 302 || response.status == 303 ||
+                                    response.status == 307 || response.status == 308;
+            if (!isRedirect || response.location.isEmpty() || redirects >= maxRedirects)
+                co_return ApiClient::decode(response.status, response.body);
+
+            const QUrl next = url.resolved(QUrl::fromEncoded(response.location));
+            if (!sameOrigin(url, next))
+                throw ApiException(
+                    u"Redirect API ke origin lain ditolak. Gunakan URL HTTPS tujuan secara langsung."_s);
+            ++redirects;
+            url = next;
+        }
+    } catch (const ApiException &) {
+        throw;
+    } catch (const std::exception &error) {
+        throw ApiException(connectionMessage + u"\n"_s + QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace
+
+ApiClient::ApiClient(const QString &baseUrl, const QString &accessToken, Options options)
+    : m_baseUrl(normalizeBaseUrl(baseUrl))
+    , m_accessToken(accessToken)
+    , m_options(std::move(options))
+{
+}
+
+QString ApiClient::normalizeBaseUrl(const QString &text)
+{
+    QString result = stripTrailingSlashes(text.trimmed());
+    bool cut = true;
+    while (cut) {
+        cut = false;
+        const QString lower = result.toLower();
+        for (const QString &suffix : suffixes) {
+            if (lower.endsWith(suffix)) {
+                result = stripTrailingSlashes(result.left(result.size() - suffix.size()));
+                cut = true;
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+QUrl ApiClient::uri(const QString &path, const ApiQuery &query) const
+{
+    const QString fullPath = path.startsWith(u'/') ? path : u"/"_s + path;
+    QUrl url(m_baseUrl + fullPath);
+    if (!query.isEmpty()) {
+        QByteArray encoded;
+        for (const auto &[key, value] : query) {
+            if (!encoded.isEmpty())
+                encoded += '&';
+            encoded += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+        }
+        url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
+    }
+    return url;
+}
+
+QCoro::Task<QJsonObject> ApiClient::get(QString path, ApiQuery query) const
+{
+    return send("GET", uri(path, query), {}, false, m_accessToken, m_options);
+}
+
+QCoro::Task<QJsonObject> ApiClient::post(QString path, QJsonObject body) const
+{
+    return send("POST", uri(path), QJsonDocument(body).toJson(QJsonDocument::Compact), true, m_accessToken,
+                m_options);
+}
+
+QJsonObject ApiClient::decode(int status, const QByteArray &body)
+{
+    if ((status == 204 || status == 205) && body.isEmpty())
+        return QJsonObject{{u"ok"_s, true}};
+
+    // Strict UTF-8 first: the JSON parser alone would let some malformed sequences through.
+    QStringDecoder strictUtf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)strictUtf8.decode(body);
+    std::optional<QJsonValue> parsed;
+    if (!strictUtf8.hasError())
+        parsed = parseJson(body);
+    if (!parsed)
+        throw ApiException(nonJsonMessage(status, body), status);
+
+    const QJsonObject object = parsed->isObject() ? parsed->toObject() : QJsonObject{{u"data"_s, *parsed}};
+    const QJsonValue ok = object.value(u"ok"_s);
+    const bool refused = ok.isBool() && !ok.toBool();
+    if (status >= 200 && status <= 299 && !refused)
+        return object;
+
+    const QJsonValue message = object.value(u"message"_s);
+    const QJsonValue error = object.value(u"error"_s);
+    QString text = u"Permintaan gagal"_s;
+    if (!message.isUndefined() && !message.isNull())
+        text = jsonText(message);
+    else if (!error.isUndefined() && !error.isNull())
+        text = jsonText(error);
+    std::optional<QString> errorCode;
+    if (!error.isUndefined() && !error.isNull())
+        errorCode = jsonText(error);
+    throw ApiException(friendlyMessage(text), status, errorCode);
+}

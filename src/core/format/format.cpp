@@ -1,0 +1,147 @@
+#include "core/format/format.h"
+
+#include "core/api/api_number.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <cmath>
+#include <optional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const char16_t *const monthNames[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"Mei", u"Jun",
+                                      u"Jul", u"Agu", u"Sep", u"Okt", u"Nov", u"Des"};
+
+QString groupedDigits(double magnitude)
+{
+    // Formatting through a fixed-point text keeps values beyond 64-bit integers exact enough
+    // and never overflows.
+    const QString digits = QString::number(magnitude, 'f', 0);
+    QString out;
+    out.reserve(digits.size() + digits.size() / 3);
+    const qsizetype lead = digits.size() % 3;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i != 0 && (i - lead) % 3 == 0)
+            out += u'.';
+        out += digits.at(i);
+    }
+    return out;
+}
+
+// A parsed moment as the portal wrote it: wall time for texts without a zone, UTC otherwise.
+std::optional<QDateTime> parseMoment(const QString &raw)
+{
+    QString text = raw;
+    const qsizetype space = text.indexOf(u' ');
+    if (space >= 0)
+        text[space] = u'T';
+
+    QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!moment.isValid()) {
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        if (!date.isValid())
+            return std::nullopt;
+        moment = QDateTime(date, QTime(0, 0));
+    }
+    if (moment.timeSpec() == Qt::OffsetFromUTC || moment.timeSpec() == Qt::UTC)
+        moment = moment.toUTC();
+    return moment;
+}
+
+QString dateText(const QDateTime &moment)
+{
+    const QDate d = moment.date();
+    return u"%1 %2 %3"_s.arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(QString::fromUtf16(monthNames[d.month() - 1]))
+        .arg(d.year());
+}
+
+} // namespace
+
+QString valueText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
+            return QString::number(static_cast<qint64>(d));
+        return QString::number(d, 'g', 17);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? u"true"_s : u"false"_s;
+    default:
+        return {};
+    }
+}
+
+QString idr(double value)
+{
+    double rounded = std::isfinite(value) ? std::round(value) : 0.0;
+    if (rounded == 0.0)
+        rounded = 0.0; // no "-Rp 0" for values such as -0.4
+    const QString digits = groupedDigits(std::fabs(rounded));
+    return (rounded < 0 ? u"-Rp "_s : u"Rp "_s) + digits;
+}
+
+QString idr(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return idr(value.toDouble());
+    return idr(apiNumber(QJsonValue(valueText(value))).value_or(0.0));
+}
+
+QString fmtDate(const QJsonValue &value)
+{
+    const QString text = valueText(value);
+    if (text.isEmpty())
+        return u"-"_s;
+    const auto moment = parseMoment(text);
+    return moment ? dateText(*moment) : text;
+}
+
+QString fmtDateTime(const QJsonValue &value)
+{
+    const QString text = valueText(value);
+    if (text.isEmpty())
+        return u"-"_s;
+    const auto moment = parseMoment(text);
+    if (!moment)
+        return text;
+    return dateText(*moment) + u", "_s + moment->time().toString(u"HH:mm"_s);
+}
+
+QString compactName(const QJsonValue &value)
+{
+    const QString text = valueText(value);
+    return text.trimmed().isEmpty() ? u"-"_s : text;
+}
+
+double parseAmount(const QString &input)
+{
+    QString text = input.trimmed();
+    text.remove(u"Rp"_s, Qt::CaseSensitive);
+    text.remove(u' ');
+
+    const bool hasComma = text.contains(u',');
+    const bool hasDot = text.contains(u'.');
+    if (hasComma && hasDot) {
+        text.remove(u'.');
+        text.replace(u',', u'.');
+    } else if (hasComma) {
+        text.replace(u',', u'.');
+    } else {
+        static const QRegularExpression thousands(u"^\\d{1,3}(\\.\\d{3})+$"_s);
+        if (thousands.match(text).hasMatch())
+            text.remove(u'.');
+    }
+
+    bool ok = false;
+    const double parsed = text.toDouble(&ok);
+    return ok && std::isfinite(parsed) ? parsed : 0.0;
+}
