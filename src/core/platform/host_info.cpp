@@ -1,0 +1,8 @@
+#include "core/platform/host_info.h"
+
+#include <QSysInfo>
+
+QString hostName()
+{
+    return QSysInfo::machineHostName();
+}

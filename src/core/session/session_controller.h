@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/api/api_client.h"
+#include "core/session/paired_clinic.h"
+#include "core/session/secure_pairing_store.h"
+#include "core/session/zadeduduro_session.h"
+
+#include <QObject>
+
+#include <optional>
+
+// Owns the two levels of trust: the device pairing (long-lived, in the protected store) and the
+// employee session (memory only). Screens call its operations and follow its `changed` signal;
+// they never navigate by themselves.
+class SessionController final : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        QString defaultServerUrl = QStringLiteral(NOLVARI_DEFAULT_SERVER_URL);
+        ApiClientOptions apiOptions;
+    };
+
+    explicit SessionController(SecurePairingStore store, Options options, QObject *parent = nullptr);
+    explicit SessionController(SecurePairingStore store = SecurePairingStore(), QObject *parent = nullptr);
+
+    bool restoring() const { return m_restoring; }
+    bool busy() const { return m_busy; }
+    const QString &errorText() const { return m_errorText; } // empty when there is none
+    const QString &serverUrl() const { return m_serverUrl; }
+    const QString &defaultServerUrl() const { return m_options.defaultServerUrl; }
+    const std::optional<PairedClinic> &clinic() const { return m_clinic; }
+    const std::optional<ZadeduduroSession> &session() const { return m_session; }
+    const ApiClient &api() const { return m_api; }
+    bool isPaired() const;
+    QString deviceName() const;
+
+    QCoro::Task<void> restore();
+    void recoverFromStartupFailure(const QString &errorText);
+    QCoro::Task<bool> pairDevice(QString clinicCode, QString password, QString serverAddress);
+    QCoro::Task<bool> login(QString employeeId, QString password);
+    QCoro::Task<void> logout();
+    QCoro::Task<void> resetPairing();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    ApiClient client(const QString &token) const;
+    void validateServerUrl(const QString &address) const;
+    QCoro::Task<void> clearPairingLocal();
+    void clearEmployeeSession();
+    void fail(const std::exception &error);
+
+    SecurePairingStore m_pairingStore;
+    Options m_options;
+    bool m_restoring = true;
+    bool m_busy = false;
+    QString m_errorText;
+    QString m_serverUrl;
+    QString m_pairingToken;
+    std::optional<PairedClinic> m_clinic;
+    QString m_employeeToken;
+    std::optional<ZadeduduroSession> m_session;
+    ApiClient m_api;
+};
