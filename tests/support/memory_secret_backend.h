@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/platform/secret_backend.h"
+#include "core/state_error.h"
+
+#include <QHash>
+
+// An in-memory secret store whose failures a test can switch on.
+class MemorySecretBackend final : public SecretBackend
+{
+public:
+    QHash<QString, QString> entries;
+    bool failRead = false;
+    bool failWrite = false;
+    bool failRemove = false;
+    int writes = 0;
+    int removals = 0;
+
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        if (failRead)
+            throw StateError(QStringLiteral("penyimpanan rusak"));
+        if (!entries.contains(key))
+            co_return std::nullopt;
+        co_return entries.value(key);
+    }
+
+    QCoro::Task<void> write(QString key, QString value) override
+    {
+        if (failWrite)
+            throw StateError(QStringLiteral("penyimpanan penuh"));
+        ++writes;
+        entries.insert(key, value);
+        co_return;
+    }
+
+    QCoro::Task<void> remove(QString key) override
+    {
+        if (failRemove)
+            throw StateError(QStringLiteral("penyimpanan terkunci"));
+        ++removals;
+        entries.remove(key);
+        co_return;
+    }
+};
