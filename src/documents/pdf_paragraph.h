@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QTextLayout>
+
+#include <memory>
+
+class QPainter;
+class QPaintDevice;
+
+// Drawing helpers for the document builders. Sizes are in PDF points; the paint device's
+// resolution converts them, so a builder never deals with device pixels.
+class PdfUnits
+{
+public:
+    explicit PdfUnits(const QPaintDevice &device);
+    double toDevice(double points) const { return points * m_scale; }
+    double toPoints(double device) const { return device / m_scale; }
+
+private:
+    double m_scale;
+};
+
+// A stretch of text in one font and colour.
+struct TextRun
+{
+    QString text;
+    QFont font;
+    QColor color = Qt::black;
+};
+
+// One paragraph laid out once, wrapped at word boundaries to a width (or not wrapped at all
+// when the width is 0), and drawn as laid out.
+class PdfParagraph
+{
+public:
+    PdfParagraph(const QList<TextRun> &runs, double widthPt, Qt::Alignment alignment, const QPaintDevice &device);
+    PdfParagraph(const TextRun &run, double widthPt, Qt::Alignment alignment, const QPaintDevice &device)
+        : PdfParagraph(QList<TextRun>{run}, widthPt, alignment, device)
+    {
+    }
+
+    double height() const { return m_height; }
+    // The width of the widest line as set, without trailing blanks.
+    double naturalWidth() const { return m_naturalWidth; }
+    void draw(QPainter &painter, QPointF topLeftPt) const;
+
+private:
+    std::unique_ptr<QTextLayout> m_layout;
+    PdfUnits m_units;
+    double m_height = 0;
+    double m_naturalWidth = 0;
+};

@@ -1,0 +1,130 @@
+// Writes sample receipts and invoices as PDF files.
+//
+//   nolvari-sample-documents OUTDIR
+//   nolvari-sample-documents [--now YYYY-MM-DDTHH:MM] --receipt INVOICE.json PAYMENT.json OUT.pdf
+//   nolvari-sample-documents [--now YYYY-MM-DDTHH:MM] --invoice INVOICE.json OUT.pdf
+//
+// Records are read as the portal sends them: a bare record, or an answer whose "data" holds it.
+// A refusal of the documents is printed and ends the program with status 1.
+
+#include "core/state_error.h"
+#include "documents/transaction_printing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <exception>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class UsageError : public std::exception
+{
+};
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+QJsonObject readRecord(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw StateError(u"Tidak dapat membaca "_s + path + u": "_s + file.errorString());
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        throw StateError(u"Bukan JSON objek yang sah: "_s + path);
+    const QJsonObject object = document.object();
+    const QJsonValue data = object.value(u"data"_s);
+    return data.isObject() ? data.toObject() : object;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw StateError(u"Tidak dapat menulis "_s + path + u": "_s + file.errorString());
+}
+
+void writeSamples(const QString &folder, const DocumentEnvironment &environment)
+{
+    if (!QDir().mkpath(folder))
+        throw StateError(u"Tidak dapat membuat folder "_s + folder);
+    const QDir out(folder);
+    const QStringList cases = QDir(u":/samples"_s).entryList({u"*.json"_s}, QDir::Files, QDir::Name);
+    for (const QString &name : cases) {
+        const QJsonObject sample = readRecord(u":/samples/"_s + name);
+        const QString base = name.chopped(5);
+        const QJsonObject invoice = sample.value(u"invoice"_s).toObject();
+        const QJsonObject payment = sample.value(u"payment"_s).toObject();
+        const QString receiptPath = out.filePath(u"kwitansi-"_s + base + u".pdf"_s);
+        const QString invoicePath = out.filePath(u"invoice-"_s + base + u".pdf"_s);
+        writeFile(receiptPath, TransactionPrinting::buildReceipt(invoice, payment, environment).pdf);
+        writeFile(invoicePath, TransactionPrinting::buildInvoice(invoice, environment).pdf);
+        QTextStream(stdout) << receiptPath << '\n' << invoicePath << '\n';
+    }
+}
+
+int run(QStringList args)
+{
+    DocumentEnvironment environment;
+    if (const qsizetype at = args.indexOf(u"--now"_s); at >= 0) {
+        if (at + 1 >= args.size())
+            throw UsageError();
+        environment.now = QDateTime::fromString(args.at(at + 1), Qt::ISODate);
+        if (!environment.now.isValid())
+            throw StateError(u"Waktu --now tidak sah, gunakan YYYY-MM-DDTHH:MM: "_s + args.at(at + 1));
+        args.remove(at, 2);
+    }
+
+    if (args.size() == 4 && args.at(0) == u"--receipt"_s) {
+        writeFile(args.at(3), TransactionPrinting::buildReceipt(readRecord(args.at(1)), readRecord(args.at(2)),
+                                                                environment)
+                                  .pdf);
+        return 0;
+    }
+    if (args.size() == 3 && args.at(0) == u"--invoice"_s) {
+        writeFile(args.at(2), TransactionPrinting::buildInvoice(readRecord(args.at(1)), environment).pdf);
+        return 0;
+    }
+    if (args.size() == 1 && !args.at(0).startsWith(u"--"_s)) {
+        writeSamples(args.at(0), environment);
+        return 0;
+    }
+    throw UsageError();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+#ifndef Q_OS_WIN
+    // A developer tool that draws no window: run without a display unless told otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+    QGuiApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    try {
+        return run(args);
+    } catch (const StateError &error) {
+        err() << error.message() << Qt::endl;
+        return 1;
+    } catch (const UsageError &) {
+        err() << "Penggunaan:\n"
+                 "  nolvari-sample-documents OUTDIR\n"
+                 "  nolvari-sample-documents [--now YYYY-MM-DDTHH:MM] --receipt INVOICE.json PAYMENT.json OUT.pdf\n"
+                 "  nolvari-sample-documents [--now YYYY-MM-DDTHH:MM] --invoice INVOICE.json OUT.pdf"
+              << Qt::endl;
+        return 2;
+    }
+}
