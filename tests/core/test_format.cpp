@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <ctime>
+
 using namespace Qt::Literals::StringLiterals;
 
 class TestFormat : public QObject
@@ -68,6 +70,14 @@ private Q_SLOTS:
         QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << u"-"_s << u"-"_s;
         QTest::newRow("null") << QJsonValue(QJsonValue::Null) << u"-"_s << u"-"_s;
         QTest::newRow("impossible day") << QJsonValue(u"2024-02-30"_s) << u"2024-02-30"_s << u"2024-02-30"_s;
+        QTest::newRow("date with trailing junk") << QJsonValue(u"2024-12-01xyz"_s) << u"2024-12-01xyz"_s
+                                                 << u"2024-12-01xyz"_s;
+        QTest::newRow("impossible hour") << QJsonValue(u"2024-12-01 25:00"_s) << u"2024-12-01 25:00"_s
+                                         << u"2024-12-01 25:00"_s;
+        QTest::newRow("blank before zone") << QJsonValue(u"2024-12-01T07:05:00 +07:00"_s)
+                                           << u"2024-12-01T07:05:00 +07:00"_s << u"2024-12-01T07:05:00 +07:00"_s;
+        QTest::newRow("compact offset") << QJsonValue(u"2024-12-01T07:05:00+0700"_s) << u"01 Des 2024"_s
+                                        << u"01 Des 2024, 00:05"_s;
     }
     void dates()
     {
@@ -76,6 +86,26 @@ private Q_SLOTS:
         QFETCH(QString, dateTime);
         QCOMPARE(fmtDate(value), date);
         QCOMPARE(fmtDateTime(value), dateTime);
+    }
+
+    // Wall times are shown as written whatever the computer's zone, also one that daylight
+    // saving skips or repeats there.
+    void wallTimeIgnoresTheLocalZone()
+    {
+        const QByteArray previous = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const QString skipped = fmtDateTime(QJsonValue(u"2024-03-31 02:30:00"_s));
+        const QString repeated = fmtDateTime(QJsonValue(u"2024-10-27 02:30:00"_s));
+        const QString utc = fmtDateTime(QJsonValue(u"2024-03-31T01:30:00Z"_s));
+        if (previous.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", previous);
+        tzset();
+        QCOMPARE(skipped, u"31 Mar 2024, 02:30"_s);
+        QCOMPARE(repeated, u"27 Okt 2024, 02:30"_s);
+        QCOMPARE(utc, u"31 Mar 2024, 01:30"_s);
     }
 
     void compactNames_data()

@@ -33,6 +33,8 @@ QString groupedDigits(double magnitude)
 }
 
 // A parsed moment as the portal wrote it: wall time for texts without a zone, UTC otherwise.
+// Wall times are kept in a UTC value so that the computer's own zone can neither shift them nor
+// reject them (a time that daylight saving skips there is still the time the portal wrote).
 std::optional<QDateTime> parseMoment(const QString &raw)
 {
     QString text = raw;
@@ -40,16 +42,27 @@ std::optional<QDateTime> parseMoment(const QString &raw)
     if (space >= 0)
         text[space] = u'T';
 
-    QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!moment.isValid()) {
+    // QDate alone would also take a date followed by anything, so a lone date is matched whole.
+    static const QRegularExpression dateOnly(u"^[0-9]{4}-[0-9]{2}-[0-9]{2}$"_s);
+    if (dateOnly.match(text).hasMatch()) {
         const QDate date = QDate::fromString(text, Qt::ISODate);
         if (!date.isValid())
             return std::nullopt;
-        moment = QDateTime(date, QTime(0, 0));
+        return QDateTime(date, QTime(0, 0), QTimeZone::utc());
     }
-    if (moment.timeSpec() == Qt::OffsetFromUTC || moment.timeSpec() == Qt::UTC)
-        moment = moment.toUTC();
-    return moment;
+
+    const QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (moment.isValid()) {
+        if (moment.timeSpec() == Qt::OffsetFromUTC || moment.timeSpec() == Qt::UTC)
+            return moment.toUTC();
+        return QDateTime(moment.date(), moment.time(), QTimeZone::utc());
+    }
+    // Read as local time, a skipped wall time is invalid; read the same text as UTC instead. A
+    // text that carries a zone already does not parse with a second one.
+    const QDateTime wallTime = QDateTime::fromString(text + u'Z', Qt::ISODateWithMs);
+    if (wallTime.isValid())
+        return wallTime;
+    return std::nullopt;
 }
 
 QString dateText(const QDateTime &moment)
