@@ -5,15 +5,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSslConfiguration>
-#include <QStringDecoder>
 #include <QTimer>
 
 #include <QCoroNetworkReply>
+
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -71,10 +73,12 @@ QString jsonText(const QJsonValue &value)
     case QJsonValue::Bool:
         return value.toBool() ? u"true"_s : u"false"_s;
     case QJsonValue::Double: {
+        // Whole numbers as integers; the range check comes first because converting a double
+        // beyond 64 bits to an integer is undefined.
         const double d = value.toDouble();
-        if (d == static_cast<double>(static_cast<qint64>(d)))
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
             return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', 17);
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
     }
     case QJsonValue::Array:
         return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
@@ -83,6 +87,50 @@ QString jsonText(const QJsonValue &value)
     default:
         return {};
     }
+}
+
+// Strict UTF-8 (RFC 3629): no overlong forms, no encoded surrogates, nothing beyond U+10FFFF and
+// no cut-off sequence. QStringDecoder cannot tell: its stateless mode reports no errors at all and
+// its stateful mode keeps a cut-off tail pending instead of reporting it.
+bool isStrictUtf8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = p + bytes.size();
+    while (p < end) {
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        qsizetype length = 0;
+        unsigned char low = 0x80; // range of the first continuation byte
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0; // overlong
+            else if (lead == 0xED)
+                high = 0x9F; // surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90; // overlong
+            else if (lead == 0xF4)
+                high = 0x8F; // beyond U+10FFFF
+        } else {
+            return false;
+        }
+        if (end - p < length || p[1] < low || p[1] > high)
+            return false;
+        for (qsizetype i = 2; i < length; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+        }
+        p += length;
+    }
+    return true;
 }
 
 // Parses any JSON text, also a bare value at the top level, which QJsonDocument alone refuses.
@@ -282,11 +330,8 @@ QJsonObject ApiClient::decode(int status, const QByteArray &body)
     if ((status == 204 || status == 205) && body.isEmpty())
         return QJsonObject{{u"ok"_s, true}};
 
-    // Strict UTF-8 first: the JSON parser alone would let some malformed sequences through.
-    QStringDecoder strictUtf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)strictUtf8.decode(body);
     std::optional<QJsonValue> parsed;
-    if (!strictUtf8.hasError())
+    if (isStrictUtf8(body))
         parsed = parseJson(body);
     if (!parsed)
         throw ApiException(nonJsonMessage(status, body), status);
