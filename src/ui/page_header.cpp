@@ -1,0 +1,66 @@
+#include "ui/page_header.h"
+
+#include "app/theme.h"
+#include "ui/flow_layout.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+PageHeader::PageHeader(const QString &title, const QString &subtitle, const QList<QWidget *> &actions,
+                       QWidget *parent)
+    : QWidget(parent)
+    , m_title(Theme::headingLabel(title, 28, 900))
+    , m_subtitle(new QLabel(subtitle))
+    , m_actions(new QWidget)
+    , m_actionsLayout(new FlowLayout(m_actions, 8))
+{
+    m_title->setObjectName(u"pageTitle"_s);
+    m_subtitle->setObjectName(u"pageSubtitle"_s);
+    m_subtitle->setProperty("role", u"muted"_s);
+    m_subtitle->setFont(Theme::body(14, 500));
+    m_subtitle->setWordWrap(true);
+    m_subtitle->setMaximumWidth(760);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+
+    auto *texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(8);
+    texts->addWidget(m_title);
+    texts->addWidget(m_subtitle);
+
+    m_actions->setObjectName(u"pageActions"_s);
+    m_actionsLayout->setLineAlignment(Qt::AlignRight);
+    // The actions give up width before the title does, down to their widest control.
+    QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    m_actions->setSizePolicy(policy);
+    for (QWidget *action : actions)
+        m_actionsLayout->addWidget(action);
+    m_actions->setVisible(!actions.isEmpty());
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    row->addLayout(texts, 1);
+    row->addWidget(m_actions, 0, Qt::AlignTop);
+}
+
+void PageHeader::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+void PageHeader::setSubtitle(const QString &subtitle)
+{
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.isEmpty());
+}
+
+void PageHeader::addActionWidget(QWidget *action)
+{
+    m_actionsLayout->addWidget(action);
+    m_actions->setVisible(true);
+}
