@@ -1,14 +1,49 @@
+#include "app/drag_scroll.h"
+#include "app/nolvari_zadeduduro_app.h"
+#include "app/startup_filter.h"
+#include "app/theme.h"
+#include "core/api/api_exception.h"
+#include "core/session/session_controller.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QLocale>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Restores the stored pairing; whatever goes wrong, the program reaches a screen.
+QCoro::Task<void> restoreOrRecover(SessionController *controller)
+{
+    try {
+        co_await controller->restore();
+    } catch (const std::exception &error) {
+        controller->recoverFromStartupFailure(errorText(error));
+    }
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QLabel window(u"NOLVARI ZADEDUDURO SYSTEM"_s);
-    window.setWindowTitle(u"NOLVARI Zadeduduro System"_s);
-    window.resize(1280, 800);
-    window.show();
+    QApplication::setOrganizationName(u"NOLVARI"_s);
+    QApplication::setApplicationName(u"Zadeduduro System"_s);
+    QApplication::setApplicationDisplayName(u"NOLVARI Zadeduduro System"_s);
+    // The toolkit's own texts stay in US English; every text of the program is Indonesian.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    installStartupErrorFilter();
+    // Qt asks the operating system for the keys held down whenever it needs them and keeps no
+    // key state of its own, so there is nothing to resynchronise when the window is active again.
+    Theme::applyAppTheme(app);
+    installDesktopDragScroll(app);
+
+    SessionController controller;
+    NolvariZadeduduroApp root(&controller);
+    if (app.arguments().contains(u"--exit-after-first-paint"_s))
+        QObject::connect(&root, &NolvariZadeduduroApp::firstPainted, &app, &QApplication::quit);
+    root.show();
+    (void)restoreOrRecover(&controller);
     return app.exec();
 }

@@ -228,38 +228,30 @@ QToolTip {
     padding: 4px 6px; font-weight: 600;
 }
 
-QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QTimeEdit,
-QDateTimeEdit, QComboBox {
+QLineEdit, QTextEdit, QPlainTextEdit {
     background-color: %WHITE%; color: %INK%; border: 2px solid %INK%; border-radius: 3px;
     padding: 4px 8px; selection-background-color: %ACCENT%; selection-color: %INK%;
 }
 QTextEdit, QPlainTextEdit { padding: 2px 4px; }
-QLineEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus, QDateEdit:focus, QTimeEdit:focus,
-QDateTimeEdit:focus, QComboBox:focus {
-    border-width: 3px; padding: 3px 7px;
-}
+QLineEdit:focus { border-width: 3px; padding: 3px 7px; }
 QTextEdit:focus, QPlainTextEdit:focus { border-width: 3px; padding: 1px 3px; }
-QLineEdit[error="true"], QTextEdit[error="true"], QPlainTextEdit[error="true"],
-QSpinBox[error="true"], QDoubleSpinBox[error="true"], QDateEdit[error="true"],
-QTimeEdit[error="true"], QDateTimeEdit[error="true"], QComboBox[error="true"] {
-    border-color: %ERROR%;
-}
-QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QSpinBox:disabled,
-QDoubleSpinBox:disabled, QDateEdit:disabled, QTimeEdit:disabled, QDateTimeEdit:disabled,
-QComboBox:disabled {
+QLineEdit[error="true"], QTextEdit[error="true"], QPlainTextEdit[error="true"] { border-color: %ERROR%; }
+QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled {
     background-color: #F3F1EA; color: %MUTED%; border-color: #9A9A9A;
 }
 QLineEdit[readOnly="true"], QTextEdit[readOnly="true"], QPlainTextEdit[readOnly="true"] {
     background-color: %SURFACE%;
 }
-
-QComboBox { padding-right: 28px; }
-QComboBox:focus { padding-right: 27px; }
+/* Drop-downs, spin boxes and date boxes are drawn whole by the style (frame, error border and
+   arrows); the text field inside them stays bare. */
+QAbstractSpinBox QLineEdit, QComboBox QLineEdit {
+    border: none; padding: 0; background: transparent; selection-background-color: %ACCENT%;
+    selection-color: %INK%;
+}
 QComboBox QAbstractItemView {
     background-color: %WHITE%; color: %INK%; border: 2px solid %INK%; outline: 0;
     selection-background-color: %ACCENT%; selection-color: %INK%; padding: 2px;
 }
-QSpinBox, QDoubleSpinBox, QTimeEdit { padding-right: 22px; }
 
 QCalendarWidget QWidget#qt_calendar_navigationbar {
     background-color: %ACCENT%; border-bottom: 2px solid %INK%;
@@ -270,7 +262,6 @@ QCalendarWidget QToolButton {
 }
 QCalendarWidget QToolButton:hover { background-color: rgba(23, 23, 23, 26); }
 QCalendarWidget QMenu { background-color: %SURFACE%; }
-QCalendarWidget QSpinBox { border-width: 2px; padding: 1px 20px 1px 4px; }
 QCalendarWidget QAbstractItemView {
     background-color: %WHITE%; color: %INK%; outline: 0;
     selection-background-color: %INK%; selection-color: %WHITE%;
