@@ -1,0 +1,602 @@
+#include "auth_endpoints.h"
+#include "billing_records.h"
+#include "demo_portal.h"
+#include "demo_seed.h"
+#include "portal_json.h"
+#include "support/task_runner.h"
+
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString password = DemoSeed::defaultEmployeePassword;
+
+const QStringList authEndpoints = {u"clinic-login"_s,   u"clinic-session"_s,   u"clinic-logout"_s,
+                                   u"employee-login"_s, u"employee-session"_s, u"employee-logout"_s};
+
+QString authPath(const QString &name, const QString &form = u".php"_s)
+{
+    return u"/api/v1/auth/"_s + name + form;
+}
+
+// Empty when the task failed with this status and portal code, else what happened instead.
+QString failureMismatch(const TaskResult<QJsonObject> &result, int status, const QString &code)
+{
+    if (!result.finished)
+        return u"request did not finish"_s;
+    if (result.ok())
+        return u"request succeeded: "_s + QString::fromUtf8(QJsonDocument(*result.value).toJson(QJsonDocument::Compact));
+    const std::optional<ApiException> error = failureAs<ApiException>(result);
+    if (!error)
+        return u"failed without ApiException"_s;
+    if (error->statusCode().value_or(-1) != status || error->errorCode().value_or(QString()) != code)
+        return u"got HTTP %1 code %2 (%3)"_s.arg(error->statusCode().value_or(-1))
+            .arg(error->errorCode().value_or(u"-"_s), error->message());
+    return {};
+}
+
+QString okMismatch(const TaskResult<QJsonObject> &result)
+{
+    if (!result.finished)
+        return u"request did not finish"_s;
+    if (const std::optional<ApiException> error = failureAs<ApiException>(result))
+        return u"failed: HTTP %1 %2 %3"_s.arg(error->statusCode().value_or(-1))
+            .arg(error->errorCode().value_or(u"-"_s), error->message());
+    return result.ok() ? QString() : u"failed otherwise"_s;
+}
+
+#define EXPECT_FAILURE(result, status, code)                                                                 \
+    do {                                                                                                     \
+        const QString mismatch_ = failureMismatch(result, status, code);                                     \
+        QVERIFY2(mismatch_.isEmpty(), qPrintable(mismatch_));                                                \
+    } while (false)
+
+#define EXPECT_OK(result)                                                                                    \
+    do {                                                                                                     \
+        const QString mismatch_ = okMismatch(result);                                                        \
+        QVERIFY2(mismatch_.isEmpty(), qPrintable(mismatch_));                                                \
+    } while (false)
+
+} // namespace
+
+class TestDemoPortal : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DemoPortal> m_portal;
+    QDateTime m_now;
+
+    std::unique_ptr<DemoPortal> startPortal(DemoPortalOptions options = {})
+    {
+        options.port = 0;
+        auto portal = std::make_unique<DemoPortal>();
+        // The demo is seeded around the portal's "today", so the clock is set before the start.
+        portal->context().setClock([this] { return m_now; });
+        QString error;
+        if (!portal->start(options, &error))
+            qWarning() << "portal did not start:" << error;
+        return portal;
+    }
+
+    ApiClient client(const QString &token = {}, const DemoPortal *portal = nullptr) const
+    {
+        return ApiClient((portal ? portal : m_portal.get())->baseUrl().toString(), token);
+    }
+
+    TaskResult<QJsonObject> post(const QString &path, const QJsonObject &body, const QString &token = {},
+                                 const DemoPortal *portal = nullptr)
+    {
+        return runTask(client(token, portal).post(path, body));
+    }
+
+    TaskResult<QJsonObject> get(const QString &path, const QString &token = {}, const DemoPortal *portal = nullptr)
+    {
+        return runTask(client(token, portal).get(path));
+    }
+
+    // Pairs and returns the pairing token (empty after a failed check).
+    QString pair(const DemoPortal *portal = nullptr)
+    {
+        const auto result = post(authPath(u"clinic-login"_s),
+                                 {{u"clinic_code"_s, DemoSeed::clinicCode},
+                                  {u"password"_s, DemoSeed::defaultIntegrationPassword},
+                                  {u"device_name"_s, u"NOLVARI Zadeduduro System · tes"_s}},
+                                 {}, portal);
+        return result.ok() ? result.value->value(u"access_token"_s).toString() : QString();
+    }
+
+    TaskResult<QJsonObject> login(const QString &pairingToken, const QString &employeeNo,
+                                  const QString &employeePassword = password, const DemoPortal *portal = nullptr)
+    {
+        return post(authPath(u"employee-login"_s),
+                    {{u"employee_id"_s, employeeNo}, {u"password"_s, employeePassword}, {u"device_name"_s, u"tes"_s}},
+                    pairingToken, portal);
+    }
+
+    QString employeeToken(const QString &pairingToken, const QString &employeeNo)
+    {
+        const auto result = login(pairingToken, employeeNo);
+        return result.ok() ? result.value->value(u"access_token"_s).toString() : QString();
+    }
+
+    QJsonObject dashboard(const QString &token)
+    {
+        const auto result = get(u"/api/v1/ms/dashboard.php"_s, token);
+        return result.ok() ? result.value->value(u"data"_s).toObject() : QJsonObject();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_now = QDateTime(QDate(2026, 3, 14), QTime(10, 30));
+        m_portal = startPortal();
+        QVERIFY(m_portal->port() != 0);
+    }
+
+    void cleanup() { m_portal.reset(); }
+
+    void pairingChecksCodeAndIntegrationPassword_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("integrationPassword");
+        QTest::addColumn<int>("status"); // 0: paired
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("message");
+
+        const QString wrong = u"ID Klinik atau Password Integrasi tidak sesuai."_s;
+        QTest::newRow("right") << DemoSeed::clinicCode << DemoSeed::defaultIntegrationPassword << 0 << QString()
+                               << QString();
+        QTest::newRow("code in lower case with spaces")
+            << u"  nvr0001 "_s << DemoSeed::defaultIntegrationPassword << 0 << QString() << QString();
+        QTest::newRow("wrong password") << DemoSeed::clinicCode << u"demo-integrasi2"_s << 401
+                                        << u"invalid_clinic_credentials"_s << wrong;
+        QTest::newRow("password is not trimmed") << DemoSeed::clinicCode << u" demo-integrasi"_s << 401
+                                                 << u"invalid_clinic_credentials"_s << wrong;
+        QTest::newRow("unknown clinic") << u"NVR0099"_s << DemoSeed::defaultIntegrationPassword << 401
+                                        << u"invalid_clinic_credentials"_s << wrong;
+        QTest::newRow("no password") << DemoSeed::clinicCode << QString() << 400
+                                     << u"clinic_code_and_password_required"_s
+                                     << u"ID Klinik dan Password Integrasi wajib diisi."_s;
+        QTest::newRow("no code") << u"  "_s << DemoSeed::defaultIntegrationPassword << 400
+                                 << u"clinic_code_and_password_required"_s
+                                 << u"ID Klinik dan Password Integrasi wajib diisi."_s;
+    }
+
+    void pairingChecksCodeAndIntegrationPassword()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, integrationPassword);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        QFETCH(QString, message);
+
+        const auto result = post(authPath(u"clinic-login"_s), {{u"clinic_code"_s, code},
+                                                               {u"password"_s, integrationPassword},
+                                                               {u"device_name"_s, u"tes"_s}});
+        if (status != 0) {
+            EXPECT_FAILURE(result, status, error);
+            QCOMPARE(failureAs<ApiException>(result)->message(), message);
+            QVERIFY(m_portal->state().pairings().isEmpty());
+            return;
+        }
+        EXPECT_OK(result);
+        const QString token = result.value->value(u"access_token"_s).toString();
+        QCOMPARE(token.size(), 64);
+        QVERIFY(QByteArray::fromHex(token.toLatin1()).toHex() == token.toLatin1());
+        const QJsonObject clinic = result.value->value(u"clinic"_s).toObject();
+        QCOMPARE(clinic.value(u"id"_s).toInt(), 1);
+        QCOMPARE(clinic.value(u"clinic_code"_s).toString(), DemoSeed::clinicCode);
+        QCOMPARE(clinic.value(u"clinic_name"_s).toString(), DemoSeed::clinicName);
+
+        const auto session = get(authPath(u"clinic-session"_s), token);
+        EXPECT_OK(session);
+        QCOMPARE(session.value->value(u"clinic"_s).toObject().value(u"id"_s).toInt(), 1);
+    }
+
+    // Every endpoint of the road (pair, verify, log in, read, log out, unpair) under each path form,
+    // and JSON 404s for paths that are none of them.
+    void everyEndpointAnswersUnderThreePathForms_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow(".php") << u".php"_s;
+        QTest::newRow("trailing slash") << u"/"_s;
+        QTest::newRow("bare") << QString();
+    }
+
+    void everyEndpointAnswersUnderThreePathForms()
+    {
+        QFETCH(QString, form);
+        const auto paired = post(authPath(u"clinic-login"_s, form), {{u"clinic_code"_s, DemoSeed::clinicCode},
+                                                                     {u"password"_s, DemoSeed::defaultIntegrationPassword},
+                                                                     {u"device_name"_s, u"tes"_s}});
+        EXPECT_OK(paired);
+        const QString pairing = paired.value->value(u"access_token"_s).toString();
+        EXPECT_OK(get(authPath(u"clinic-session"_s, form), pairing));
+        const auto loggedIn = post(authPath(u"employee-login"_s, form),
+                                   {{u"employee_id"_s, DemoSeed::ownerNo}, {u"password"_s, password}}, pairing);
+        EXPECT_OK(loggedIn);
+        const QString employee = loggedIn.value->value(u"access_token"_s).toString();
+        EXPECT_OK(get(authPath(u"employee-session"_s, form), employee));
+        EXPECT_OK(get(u"/api/v1/ms/dashboard"_s + form, employee));
+        EXPECT_OK(post(authPath(u"employee-logout"_s, form), {}, employee));
+        EXPECT_FAILURE(get(authPath(u"employee-session"_s, form), employee), 401, u"invalid_employee_token"_s);
+        EXPECT_OK(post(authPath(u"clinic-logout"_s, form), {}, pairing));
+        EXPECT_FAILURE(get(authPath(u"clinic-session"_s, form), pairing), 401, u"invalid_pairing_token"_s);
+    }
+
+    void unknownPathsAndMethodsAreRefused()
+    {
+        for (const QString &path : {u"/api/v1/auth/clinic-logins.php"_s, u"/api/v1/ms/nothing.php"_s,
+                                    u"/api/v1/auth/clinic-login.php/"_s, u"/api/v1/auth/clinic-login.PHP"_s,
+                                    u"/"_s}) {
+            const auto result = get(path);
+            EXPECT_FAILURE(result, 404, u"route_not_found"_s);
+            QVERIFY(failureAs<ApiException>(result)->message().startsWith(u"Endpoint API Zavize Diveve"_s));
+        }
+        EXPECT_FAILURE(get(authPath(u"clinic-login"_s)), 405, u"method_not_allowed"_s);
+        EXPECT_FAILURE(post(u"/api/v1/ms/dashboard.php"_s, {}), 405, u"method_not_allowed"_s);
+    }
+
+    void employeeLoginNeedsAValidPairingToken()
+    {
+        const QString pairing = pair();
+        QVERIFY(!pairing.isEmpty());
+        const QString employee = employeeToken(pairing, DemoSeed::cashierNo);
+        QVERIFY(!employee.isEmpty());
+
+        EXPECT_FAILURE(login({}, DemoSeed::cashierNo), 401, u"pairing_required"_s);
+        EXPECT_FAILURE(login(u"0"_s.repeated(64), DemoSeed::cashierNo), 401, u"invalid_pairing_token"_s);
+        // An employee token is not a pairing token.
+        EXPECT_FAILURE(login(employee, DemoSeed::cashierNo), 401, u"invalid_pairing_token"_s);
+        EXPECT_FAILURE(get(authPath(u"clinic-session"_s)), 401, u"pairing_required"_s);
+
+        // Unpairing ends the pairing and every employee session opened through it.
+        EXPECT_OK(post(authPath(u"clinic-logout"_s), {}, pairing));
+        EXPECT_FAILURE(login(pairing, DemoSeed::cashierNo), 401, u"invalid_pairing_token"_s);
+        EXPECT_FAILURE(get(authPath(u"employee-session"_s), employee), 401, u"invalid_employee_token"_s);
+    }
+
+    void employeeLoginAnswersTheRoleAndItsPermissions_data()
+    {
+        QTest::addColumn<QString>("employeeNo");
+        QTest::addColumn<QString>("roleLabel");
+        QTest::addColumn<QStringList>("permissions");
+
+        QTest::newRow("owner") << DemoSeed::ownerNo << u"Pemilik Klinik"_s << DemoSeed::allPermissions();
+        QTest::newRow("cashier") << DemoSeed::cashierNo << u"Kasir"_s
+                                 << QStringList{u"dashboard"_s, u"transactions"_s, u"invoices"_s, u"payments"_s,
+                                                u"patients"_s};
+        QTest::newRow("front desk") << DemoSeed::frontDeskNo << u"Front Desk"_s
+                                    << QStringList{u"patients"_s, u"visits"_s};
+        QTest::newRow("no permission") << DemoSeed::therapistNo << u"Terapis"_s << QStringList{};
+    }
+
+    void employeeLoginAnswersTheRoleAndItsPermissions()
+    {
+        QFETCH(QString, employeeNo);
+        QFETCH(QString, roleLabel);
+        QFETCH(QStringList, permissions);
+
+        const QString pairing = pair();
+        const auto result = login(pairing, u"  "_s + employeeNo + u" "_s);
+        EXPECT_OK(result);
+        const QString token = result.value->value(u"access_token"_s).toString();
+        QCOMPARE(token.size(), 64);
+        QVERIFY(token != pairing);
+
+        // employee-session tells the same as the login, without a new token.
+        const auto session = get(authPath(u"employee-session"_s), token);
+        EXPECT_OK(session);
+        QVERIFY(!session.value->contains(u"access_token"_s));
+        for (const QJsonObject &answer : {*result.value, *session.value}) {
+            QCOMPARE(answer.value(u"clinic"_s).toObject().value(u"id"_s).toInt(), 1);
+            QCOMPARE(answer.value(u"clinic"_s).toObject().value(u"clinic_code"_s).toString(), DemoSeed::clinicCode);
+            QCOMPARE(answer.value(u"employee"_s).toObject().value(u"employee_no"_s).toString(), employeeNo);
+            QVERIFY(!answer.value(u"employee"_s).toObject().value(u"full_name"_s).toString().isEmpty());
+            QVERIFY(!answer.value(u"employee"_s).toObject().value(u"unit_name"_s).toString().isEmpty());
+            const QJsonObject access = answer.value(u"access"_s).toObject();
+            QCOMPARE(access.value(u"role_label"_s).toString(), roleLabel);
+            QStringList got;
+            for (const QJsonValue &permission : access.value(u"permissions"_s).toArray())
+                got.append(permission.toString());
+            QCOMPARE(got, permissions);
+        }
+    }
+
+    void employeeLoginRefusals_data()
+    {
+        QTest::addColumn<QString>("employeeNo");
+        QTest::addColumn<QString>("employeePassword");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("wrong password") << DemoSeed::cashierNo << u"demo12345"_s << 401
+                                        << u"invalid_employee_credentials"_s;
+        QTest::newRow("unknown ID") << u"2618199999"_s << password << 401 << u"invalid_employee_credentials"_s;
+        QTest::newRow("inactive") << DemoSeed::inactiveNo << password << 403 << u"employee_account_inactive"_s;
+        // A wrong password does not tell that the account is inactive.
+        QTest::newRow("inactive, wrong password") << DemoSeed::inactiveNo << u"x"_s << 401
+                                                  << u"invalid_employee_credentials"_s;
+        QTest::newRow("no Zadeduduro access") << DemoSeed::noAccessNo << password << 403
+                                              << u"zadeduduro_access_not_enabled"_s;
+        QTest::newRow("missing password") << DemoSeed::cashierNo << QString() << 400
+                                          << u"employee_id_and_password_required"_s;
+    }
+
+    void employeeLoginRefusals()
+    {
+        QFETCH(QString, employeeNo);
+        QFETCH(QString, employeePassword);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        EXPECT_FAILURE(login(pair(), employeeNo, employeePassword), status, error);
+        QVERIFY(m_portal->state().sessions().isEmpty());
+    }
+
+    void employeeOfAnotherClinicIsRefused()
+    {
+        PortalClinic other;
+        other.id = m_portal->state().nextId(u"clinics"_s);
+        other.code = u"NVR0002"_s;
+        other.name = u"Cabang Lain"_s;
+        other.integrationPassword = PasswordHash::make(u"lain"_s);
+        m_portal->state().clinics().append(other);
+        PortalEmployee stranger = *m_portal->state().employeeByNo(DemoSeed::cashierNo);
+        stranger.id = m_portal->state().nextId(u"employees"_s);
+        stranger.clinicId = other.id;
+        stranger.employeeNo = u"2618200001"_s;
+        m_portal->state().employees().append(stranger);
+
+        EXPECT_FAILURE(login(pair(), u"2618200001"_s), 403, u"employee_not_in_paired_clinic"_s);
+    }
+
+    void fiveWrongPasswordsInARowLockTheAccount()
+    {
+        const QString pairing = pair();
+        // A success clears the count: four wrong, one right, four wrong again stays unlocked.
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FAILURE(login(pairing, DemoSeed::cashierNo, u"salah"_s), 401, u"invalid_employee_credentials"_s);
+        EXPECT_OK(login(pairing, DemoSeed::cashierNo));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FAILURE(login(pairing, DemoSeed::cashierNo, u"salah"_s), 401, u"invalid_employee_credentials"_s);
+
+        // The fifth in a row locks; while locked even the right password is refused.
+        const auto fifth = login(pairing, DemoSeed::cashierNo, u"salah"_s);
+        EXPECT_FAILURE(fifth, 423, u"employee_account_temporarily_locked"_s);
+        QCOMPARE(failureAs<ApiException>(fifth)->message(),
+                 u"Akun sementara dikunci karena terlalu banyak percobaan login. Coba kembali beberapa saat lagi."_s);
+        EXPECT_FAILURE(login(pairing, DemoSeed::cashierNo), 423, u"employee_account_temporarily_locked"_s);
+        // Other accounts are not affected.
+        EXPECT_OK(login(pairing, DemoSeed::ownerNo));
+
+        m_now = m_now.addSecs(AuthEndpoints::lockMinutes * 60 - 1);
+        EXPECT_FAILURE(login(pairing, DemoSeed::cashierNo), 423, u"employee_account_temporarily_locked"_s);
+        m_now = m_now.addSecs(2);
+        EXPECT_OK(login(pairing, DemoSeed::cashierNo));
+        // After the lock the count starts afresh: one wrong password is an ordinary refusal.
+        EXPECT_FAILURE(login(pairing, DemoSeed::cashierNo, u"salah"_s), 401, u"invalid_employee_credentials"_s);
+    }
+
+    void dashboardNeedsAnEmployeeTokenWithThePermission()
+    {
+        const QString pairing = pair();
+        const QString path = u"/api/v1/ms/dashboard.php"_s;
+        EXPECT_FAILURE(get(path), 401, u"employee_login_required"_s);
+        EXPECT_FAILURE(get(path, pairing), 401, u"invalid_employee_token"_s);
+
+        for (const QString &employeeNo : {DemoSeed::frontDeskNo, DemoSeed::therapistNo}) {
+            const auto refused = get(path, employeeToken(pairing, employeeNo));
+            EXPECT_FAILURE(refused, 403, u"forbidden"_s);
+            QVERIFY2(failureAs<ApiException>(refused)->message().contains(u"Dashboard"_s),
+                     qPrintable(failureAs<ApiException>(refused)->message()));
+        }
+
+        const QString cashier = employeeToken(pairing, DemoSeed::cashierNo);
+        const auto answer = get(path, cashier);
+        EXPECT_OK(answer);
+        const QJsonObject data = answer.value->value(u"data"_s).toObject();
+        const QJsonObject metrics = data.value(u"metrics"_s).toObject();
+        for (const QString &key : {u"today_revenue"_s, u"today_transactions"_s, u"open_invoices"_s,
+                                   u"outstanding_amount"_s, u"today_schedules"_s, u"today_visits"_s,
+                                   u"patient_total"_s})
+            QVERIFY2(metrics.value(key).isDouble(), qPrintable(key));
+        // A fresh demo has a lively today.
+        QCOMPARE(metrics.value(u"patient_total"_s).toInt(), 60);
+        QVERIFY(metrics.value(u"today_revenue"_s).toDouble() > 0);
+        QVERIFY(metrics.value(u"today_schedules"_s).toInt() > 0);
+        QVERIFY(metrics.value(u"today_visits"_s).toInt() > 0);
+        QVERIFY(metrics.value(u"open_invoices"_s).toInt() > 0);
+        const QJsonObject rm = data.value(u"rm_connection"_s).toObject();
+        QCOMPARE(rm.value(u"ok"_s).toBool(), true);
+        QVERIFY(!rm.value(u"message"_s).toString().isEmpty());
+        QVERIFY(rm.value(u"latency_ms"_s).isDouble());
+        const QJsonArray recent = data.value(u"recent_transactions"_s).toArray();
+        QVERIFY(!recent.isEmpty());
+        for (const QString &key : {u"paid_at"_s, u"transaction_no"_s, u"patient_name"_s, u"no_rm"_s, u"methods"_s,
+                                   u"amount"_s})
+            QVERIFY2(recent.first().toObject().contains(key), qPrintable(key));
+
+        // A login of an account switched off afterwards stops working at once.
+        m_portal->state().employeeByNo(DemoSeed::cashierNo)->active = false;
+        EXPECT_FAILURE(get(path, cashier), 403, u"employee_account_inactive"_s);
+    }
+
+    // The figures are computed from the records: a payment today, one yesterday, a new open
+    // installment, a patient and a schedule move exactly the figures they belong to.
+    void dashboardFiguresFollowTheRecords()
+    {
+        const QString token = employeeToken(pair(), DemoSeed::ownerNo);
+        const QJsonObject before = dashboard(token).value(u"metrics"_s).toObject();
+        QVERIFY(!before.isEmpty());
+
+        PortalState &state = m_portal->state();
+        const QJsonObject patient = state.records(PortalTable::patients).first();
+        const PortalEmployee cashier = *state.employeeByNo(DemoSeed::cashierNo);
+        const QJsonArray items{QJsonObject{{u"service_code"_s, u"TW01"_s},
+                                           {u"service_name"_s, u"Terapi Wicara"_s},
+                                           {u"qty"_s, 2},
+                                           {u"unit_price"_s, 100000.25}}};
+        const qint64 paidToday = BillingRecords::createInvoice(state, patient, items, u"LUNAS"_s, m_now, {});
+        BillingRecords::postPayment(state, paidToday,
+                                    {{u"CASH"_s, 150000, 200000, 50000}, {u"QRIS"_s, 50000.5, 50000.5, 0}},
+                                    m_now.addSecs(60), cashier);
+        const qint64 paidYesterday = BillingRecords::createInvoice(state, patient, items, u"LUNAS"_s, m_now.addDays(-1), {});
+        BillingRecords::postPayment(state, paidYesterday, {{u"CASH"_s, 200000.5, 200000.5, 0}}, m_now.addDays(-1), cashier);
+        const qint64 installment = BillingRecords::createInvoice(state, patient, items, u"CICILAN"_s,
+                                                                 m_now.addDays(-2), m_now.date().addDays(5));
+        BillingRecords::postPayment(state, installment, {{u"TRANSFER"_s, 50000, 50000, 0}}, m_now.addDays(-2), cashier);
+        state.records(PortalTable::patients).append(QJsonObject{{u"id"_s, state.nextId(PortalTable::patients)},
+                                                                {u"no_rm"_s, u"999999"_s}});
+        state.records(PortalTable::schedules).append(QJsonObject{{u"id"_s, state.nextId(PortalTable::schedules)},
+                                                                 {u"schedule_date"_s, u"2026-03-14"_s},
+                                                                 {u"status"_s, u"scheduled"_s}});
+        state.records(PortalTable::schedules).append(QJsonObject{{u"id"_s, state.nextId(PortalTable::schedules)},
+                                                                 {u"schedule_date"_s, u"2026-03-14"_s},
+                                                                 {u"status"_s, u"cancelled"_s}});
+
+        const QJsonObject data = dashboard(token);
+        const QJsonObject after = data.value(u"metrics"_s).toObject();
+        auto delta = [&](const QString &key) { return after.value(key).toDouble() - before.value(key).toDouble(); };
+        QCOMPARE(delta(u"today_revenue"_s), 200000.5);
+        QCOMPARE(delta(u"today_transactions"_s), 1.0);
+        QCOMPARE(delta(u"open_invoices"_s), 1.0);
+        QCOMPARE(delta(u"outstanding_amount"_s), 150000.5);
+        QCOMPARE(delta(u"patient_total"_s), 1.0);
+        QCOMPARE(delta(u"today_schedules"_s), 1.0);
+        QCOMPARE(delta(u"today_visits"_s), 0.0);
+
+        const QJsonObject newest = data.value(u"recent_transactions"_s).toArray().first().toObject();
+        QCOMPARE(newest.value(u"amount"_s).toDouble(), 200000.5);
+        QCOMPARE(newest.value(u"methods"_s).toString(), u"CASH + QRIS"_s);
+        QCOMPARE(newest.value(u"no_rm"_s).toString(), patient.value(u"no_rm"_s).toString());
+        QCOMPARE(newest.value(u"paid_at"_s).toString(), u"2026-03-14 10:31:00"_s);
+        QVERIFY(newest.value(u"transaction_no"_s).toString().contains(u"-260314-"_s));
+    }
+
+    // Everything, tokens and lock counts included, survives a restart over the state file, and
+    // the file holds neither a token nor a password in clear.
+    void stateSurvivesARestart()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        DemoPortalOptions options;
+        options.statePath = dir.filePath(u"state.json"_s);
+
+        QString pairing;
+        QString employee;
+        QJsonObject before;
+        {
+            auto portal = startPortal(options);
+            QVERIFY(portal->port() != 0);
+            QVERIFY(!portal->loadedFromFile());
+            pairing = pair(portal.get());
+            QVERIFY(!pairing.isEmpty());
+            const auto loggedIn = login(pairing, DemoSeed::cashierNo, password, portal.get());
+            EXPECT_OK(loggedIn);
+            employee = loggedIn.value->value(u"access_token"_s).toString();
+            for (int i = 0; i < 3; ++i)
+                EXPECT_FAILURE(login(pairing, DemoSeed::ownerNo, u"salah"_s, portal.get()), 401,
+                               u"invalid_employee_credentials"_s);
+            before = portal->state().toJson();
+        }
+
+        QFile file(options.statePath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        for (const QString &secret : {pairing, employee, password, DemoSeed::defaultIntegrationPassword})
+            QVERIFY2(!saved.contains(secret.toUtf8()), qPrintable(u"state file holds "_s + secret.left(8)));
+
+        auto restarted = startPortal(options);
+        QVERIFY(restarted->loadedFromFile());
+        QCOMPARE(restarted->state().toJson(), before);
+        EXPECT_OK(get(authPath(u"clinic-session"_s), pairing, restarted.get()));
+        EXPECT_OK(get(authPath(u"employee-session"_s), employee, restarted.get()));
+        // Three wrong passwords were counted before the restart: two more lock the account.
+        EXPECT_FAILURE(login(pairing, DemoSeed::ownerNo, u"salah"_s, restarted.get()), 401,
+                       u"invalid_employee_credentials"_s);
+        EXPECT_FAILURE(login(pairing, DemoSeed::ownerNo, u"salah"_s, restarted.get()), 423,
+                       u"employee_account_temporarily_locked"_s);
+        restarted.reset();
+
+        // A password given at start replaces the stored one; the stored pairing stays.
+        options.employeePassword = u"baru-5678"_s;
+        auto withNewPassword = startPortal(options);
+        EXPECT_FAILURE(login(pairing, DemoSeed::cashierNo, password, withNewPassword.get()), 401,
+                       u"invalid_employee_credentials"_s);
+        EXPECT_OK(login(pairing, DemoSeed::cashierNo, u"baru-5678"_s, withNewPassword.get()));
+    }
+
+    void servesHttpsWithTheGivenCertificate()
+    {
+        if (QStandardPaths::findExecutable(u"openssl"_s).isEmpty())
+            QSKIP("the openssl tool is not installed");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QProcess openssl;
+        openssl.setWorkingDirectory(dir.path());
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
+        openssl.start(u"openssl"_s, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s,
+                                     u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s, u"-keyout"_s, u"key.pem"_s,
+                                     u"-out"_s, u"cert.pem"_s, u"-days"_s, u"2"_s, u"-subj"_s, u"/CN=127.0.0.1"_s,
+                                     u"-addext"_s, u"subjectAltName=IP:127.0.0.1"_s});
+        QVERIFY(openssl.waitForFinished(30000));
+        QVERIFY2(openssl.exitCode() == 0, openssl.readAll().constData());
+
+        DemoPortalOptions options;
+        options.tlsCertificatePath = dir.filePath(u"cert.pem"_s);
+        options.tlsKeyPath = dir.filePath(u"key.pem"_s);
+        auto portal = startPortal(options);
+        QVERIFY(portal->port() != 0);
+        QCOMPARE(portal->baseUrl().scheme(), u"https"_s);
+
+        ApiClient::Options trusting;
+        trusting.extraCaCertificates = QSslCertificate::fromPath(options.tlsCertificatePath);
+        const auto result = runTask(ApiClient(portal->baseUrl().toString(), {}, trusting)
+                                        .post(authPath(u"clinic-login"_s),
+                                              {{u"clinic_code"_s, DemoSeed::clinicCode},
+                                               {u"password"_s, DemoSeed::defaultIntegrationPassword}}));
+        EXPECT_OK(result);
+        QCOMPARE(result.value->value(u"access_token"_s).toString().size(), 64);
+
+        // Without trusting the certificate the connection is refused.
+        const auto untrusted = runTask(ApiClient(portal->baseUrl().toString(), {}).get(authPath(u"clinic-session"_s)));
+        QVERIFY(untrusted.finished && !untrusted.ok());
+        QVERIFY(!failureAs<ApiException>(untrusted)->statusCode());
+    }
+
+    void startRefusesAnUnreadableStateFile()
+    {
+        QTemporaryDir dir;
+        DemoPortalOptions options;
+        options.port = 0;
+        options.statePath = dir.filePath(u"broken.json"_s);
+        QFile file(options.statePath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"format\": 1, \"clinics\": ");
+        file.close();
+        DemoPortal portal;
+        QString error;
+        QVERIFY(!portal.start(options, &error));
+        QVERIFY2(error.contains(u"broken.json"_s), qPrintable(error));
+        // The broken file is left for the operator to look at.
+        QVERIFY(QFile(options.statePath).size() > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoPortal)
+#include "test_demo_portal.moc"

@@ -1,0 +1,217 @@
+#include "auth_endpoints.h"
+
+#include "portal_auth.h"
+#include "portal_context.h"
+#include "portal_json.h"
+#include "portal_router.h"
+
+#include <QJsonArray>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString authBase = u"/api/v1/auth/"_s;
+
+// Verifying against a throw-away hash when the account does not exist keeps the answer time the
+// same, so the time does not tell which clinic codes or employee IDs exist.
+void spendVerifyTime(const QString &password)
+{
+    static const PasswordHash decoy = PasswordHash::make(u"decoy"_s);
+    decoy.verify(password);
+}
+
+QString deviceNameOf(const QJsonObject &body)
+{
+    const QString name = portaljson::text(body.value(u"device_name"_s)).simplified().left(160);
+    return name.isEmpty() ? u"Perangkat tanpa nama"_s : name;
+}
+
+// "clinic", "employee" and "access" as login and employee-session answer them.
+QJsonObject sessionFields(const PortalClinic &clinic, const PortalEmployee &employee, const PortalRole &role)
+{
+    return {
+        {u"clinic"_s, clinic.publicJson()},
+        {u"employee"_s,
+         QJsonObject{
+             {u"id"_s, employee.id},
+             {u"employee_no"_s, employee.employeeNo},
+             {u"full_name"_s, employee.fullName},
+             {u"unit_name"_s, employee.unitName},
+         }},
+        {u"access"_s,
+         QJsonObject{
+             {u"role"_s, role.code},
+             {u"role_label"_s, role.label},
+             {u"permissions"_s, QJsonArray::fromStringList(role.permissions)},
+         }},
+    };
+}
+
+PortalReply clinicLogin(PortalContext &context, const PortalRequest &request)
+{
+    const QJsonObject body = request.jsonBody();
+    const QString code = portaljson::text(body.value(u"clinic_code"_s)).trimmed().toUpper();
+    const QString password = portaljson::text(body.value(u"password"_s));
+    if (code.isEmpty() || password.isEmpty())
+        throw PortalError(400, u"clinic_code_and_password_required"_s);
+
+    PortalState &state = context.state();
+    const PortalClinic *clinic = state.clinicByCode(code);
+    if (!clinic) {
+        spendVerifyTime(password);
+        throw PortalError(401, u"invalid_clinic_credentials"_s);
+    }
+    if (!clinic->integrationPassword.verify(password))
+        throw PortalError(401, u"invalid_clinic_credentials"_s);
+    if (!clinic->active)
+        throw PortalError(403, u"clinic_inactive"_s);
+
+    const QString token = portaltoken::generate();
+    DevicePairing pairing;
+    pairing.id = state.nextId(u"pairings"_s);
+    pairing.clinicId = clinic->id;
+    pairing.tokenDigest = portaltoken::digest(token);
+    pairing.deviceName = deviceNameOf(body);
+    pairing.pairedAt = context.now();
+    const QJsonObject clinicJson = clinic->publicJson();
+    state.pairings().append(pairing);
+    context.commit();
+
+    return PortalReply::ok({
+        {u"access_token"_s, token},
+        {u"token_type"_s, u"Bearer"_s},
+        {u"clinic"_s, clinicJson},
+        {u"device"_s,
+         QJsonObject{{u"device_name"_s, pairing.deviceName},
+                     {u"paired_at"_s, portaljson::dateTimeText(pairing.pairedAt)}}},
+    });
+}
+
+PortalReply clinicSession(PortalContext &context, const PortalRequest &request)
+{
+    const PairedDevice device = PortalAuth::requirePairing(context, request);
+    const DevicePairing *pairing = context.state().pairing(device.pairingId);
+    return PortalReply::ok({
+        {u"clinic"_s, device.clinic.publicJson()},
+        {u"device"_s,
+         QJsonObject{{u"device_name"_s, device.deviceName},
+                     {u"paired_at"_s, portaljson::dateTimeText(pairing->pairedAt)}}},
+    });
+}
+
+PortalReply clinicLogout(PortalContext &context, const PortalRequest &request)
+{
+    // Unpairing must work for an inactive clinic too, so only the token is checked here.
+    const QString token = request.accessToken();
+    if (token.isEmpty())
+        throw PortalError(401, u"pairing_required"_s);
+    const DevicePairing *pairing = context.state().pairingByToken(token);
+    if (!pairing)
+        throw PortalError(401, u"invalid_pairing_token"_s);
+    context.state().removePairing(pairing->id);
+    context.commit();
+    return PortalReply::ok();
+}
+
+PortalReply employeeLogin(PortalContext &context, const PortalRequest &request)
+{
+    const PairedDevice device = PortalAuth::requirePairing(context, request);
+    const QJsonObject body = request.jsonBody();
+    const QString employeeNo = portaljson::text(body.value(u"employee_id"_s)).trimmed();
+    const QString password = portaljson::text(body.value(u"password"_s));
+    if (employeeNo.isEmpty() || password.isEmpty())
+        throw PortalError(400, u"employee_id_and_password_required"_s, u"ID Karyawan dan password wajib diisi."_s);
+
+    PortalState &state = context.state();
+    PortalEmployee *employee = state.employeeByNo(employeeNo);
+    if (!employee) {
+        spendVerifyTime(password);
+        throw PortalError(401, u"invalid_employee_credentials"_s);
+    }
+
+    const QDateTime now = context.now();
+    if (employee->lockedUntil.isValid()) {
+        if (employee->lockedUntil > now)
+            throw PortalError(423, u"employee_account_temporarily_locked"_s);
+        // The lock has run out: the account starts again with a clean count.
+        employee->lockedUntil = {};
+        employee->failedLogins = 0;
+    }
+    if (!employee->password.verify(password)) {
+        employee->failedLogins += 1;
+        const bool locks = employee->failedLogins >= AuthEndpoints::lockAfterFailures;
+        if (locks)
+            employee->lockedUntil = now.addSecs(AuthEndpoints::lockMinutes * 60);
+        context.commit();
+        if (locks)
+            throw PortalError(423, u"employee_account_temporarily_locked"_s);
+        throw PortalError(401, u"invalid_employee_credentials"_s);
+    }
+    if (employee->failedLogins != 0) {
+        employee->failedLogins = 0;
+        context.commit();
+    }
+
+    // Membership and account state are told only to someone who knows the password.
+    if (employee->clinicId != device.clinic.id)
+        throw PortalError(403, u"employee_not_in_paired_clinic"_s);
+    PortalAuth::checkEmployeeAccount(state, *employee);
+
+    const QString token = portaltoken::generate();
+    EmployeeSession session;
+    session.id = state.nextId(u"sessions"_s);
+    session.employeeId = employee->id;
+    session.pairingId = device.pairingId;
+    session.tokenDigest = portaltoken::digest(token);
+    session.deviceName = deviceNameOf(body);
+    session.createdAt = now;
+    session.expiresAt = now.addSecs(AuthEndpoints::sessionHours * 3600);
+    QJsonObject answer = sessionFields(device.clinic, *employee, *state.role(employee->roleCode));
+    state.sessions().append(session);
+    context.commit();
+
+    answer.insert(u"access_token"_s, token);
+    answer.insert(u"token_type"_s, u"Bearer"_s);
+    answer.insert(u"expires_at"_s, portaljson::dateTimeText(session.expiresAt));
+    return PortalReply::ok(answer);
+}
+
+PortalReply employeeSession(PortalContext &context, const PortalRequest &request)
+{
+    const SignedInEmployee signedIn = PortalAuth::requireEmployee(context, request);
+    QJsonObject answer = sessionFields(signedIn.clinic, signedIn.employee, signedIn.role);
+    for (const EmployeeSession &session : context.state().sessions())
+        if (session.id == signedIn.sessionId)
+            answer.insert(u"expires_at"_s, portaljson::dateTimeText(session.expiresAt));
+    return PortalReply::ok(answer);
+}
+
+PortalReply employeeLogout(PortalContext &context, const PortalRequest &request)
+{
+    // Logging out ends the session even when the account was switched off meanwhile.
+    const QString token = request.accessToken();
+    const EmployeeSession *session = context.state().sessionByToken(token);
+    if (!session)
+        throw PortalError(401, u"invalid_employee_token"_s,
+                          u"Sesi login karyawan sudah berakhir atau tidak valid. Silakan login kembali."_s);
+    context.state().removeSession(session->id);
+    context.commit();
+    return PortalReply::ok();
+}
+
+} // namespace
+
+namespace AuthEndpoints {
+
+void registerRoutes(PortalRouter &router, PortalContext &context)
+{
+    router.add(u"POST"_s, authBase + u"clinic-login"_s, context, clinicLogin);
+    router.add(u"GET"_s, authBase + u"clinic-session"_s, context, clinicSession);
+    router.add(u"POST"_s, authBase + u"clinic-logout"_s, context, clinicLogout);
+    router.add(u"POST"_s, authBase + u"employee-login"_s, context, employeeLogin);
+    router.add(u"GET"_s, authBase + u"employee-session"_s, context, employeeSession);
+    router.add(u"POST"_s, authBase + u"employee-logout"_s, context, employeeLogout);
+}
+
+} // namespace AuthEndpoints

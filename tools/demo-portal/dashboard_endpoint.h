@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDate>
+#include <QJsonObject>
+
+class PortalContext;
+class PortalRouter;
+class PortalState;
+
+// GET /api/v1/ms/dashboard: today's figures, computed from the state's own records.
+namespace DashboardEndpoint {
+
+// How many payments "recent_transactions" lists.
+inline constexpr int recentCount = 10;
+
+void registerRoutes(PortalRouter &router, PortalContext &context);
+
+// The "data" object: "metrics", "rm_connection" and "recent_transactions" for the given day.
+QJsonObject dashboardData(const PortalState &state, const QDate &today);
+
+} // namespace DashboardEndpoint
