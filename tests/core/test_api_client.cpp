@@ -286,6 +286,10 @@ private Q_SLOTS:
               u"Endpoint API Zavize Diveve tidak ditemukan. Pastikan source Zavize Diveve versi terbaru sudah terpasang."_s,
               u"route_not_found"_s);
         fails("numeric error code as text", 409, R"({"error":409})", u"409"_s, u"409"_s);
+        fails("empty error code gives no empty message", 200, R"({"ok":false,"error":""})", u"Permintaan gagal"_s,
+              u""_s);
+        fails("blank message falls to the code", 400, R"({"message":"  ","error":"clinic_inactive"})",
+              u"Klinik sedang tidak aktif."_s, u"clinic_inactive"_s);
         fails("huge numeric error code", 500, R"({"error":1e300})", u"1e+300"_s, u"1e+300"_s);
         fails("ok true does not save an error status", 422, R"({"ok":true,"message":"Nominal tidak valid"})",
               u"Nominal tidak valid"_s);

@@ -344,11 +344,16 @@ QJsonObject ApiClient::decode(int status, const QByteArray &body)
 
     const QJsonValue message = object.value(u"message"_s);
     const QJsonValue error = object.value(u"error"_s);
+    // A blank reason counts as none: a failure must never show an empty message, which a
+    // person could take for no failure at all.
     QString text = u"Permintaan gagal"_s;
-    if (!message.isUndefined() && !message.isNull())
-        text = jsonText(message);
-    else if (!error.isUndefined() && !error.isNull())
-        text = jsonText(error);
+    for (const QJsonValue &reason : {message, error}) {
+        const QString candidate = jsonText(reason);
+        if (!candidate.trimmed().isEmpty()) {
+            text = candidate;
+            break;
+        }
+    }
     std::optional<QString> errorCode;
     if (!error.isUndefined() && !error.isNull())
         errorCode = jsonText(error);
