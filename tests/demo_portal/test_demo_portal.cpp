@@ -1,12 +1,11 @@
 #include "auth_endpoints.h"
 #include "billing_records.h"
+#include "core/api/api_client.h"
+#include "core/api/api_exception.h"
 #include "demo_portal.h"
 #include "demo_seed.h"
 #include "portal_json.h"
 #include "support/task_runner.h"
-
-#include "core/api/api_client.h"
-#include "core/api/api_exception.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -16,7 +15,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -39,7 +37,8 @@ QString failureMismatch(const TaskResult<QJsonObject> &result, int status, const
     if (!result.finished)
         return u"request did not finish"_s;
     if (result.ok())
-        return u"request succeeded: "_s + QString::fromUtf8(QJsonDocument(*result.value).toJson(QJsonDocument::Compact));
+        return u"request succeeded: "_s +
+               QString::fromUtf8(QJsonDocument(*result.value).toJson(QJsonDocument::Compact));
     const std::optional<ApiException> error = failureAs<ApiException>(result);
     if (!error)
         return u"failed without ApiException"_s;
@@ -104,7 +103,8 @@ private:
         return runTask(client(token, portal).post(path, body));
     }
 
-    TaskResult<QJsonObject> get(const QString &path, const QString &token = {}, const DemoPortal *portal = nullptr)
+    TaskResult<QJsonObject> get(const QString &path, const QString &token = {},
+                                const DemoPortal *portal = nullptr)
     {
         return runTask(client(token, portal).get(path));
     }
@@ -121,11 +121,13 @@ private:
     }
 
     TaskResult<QJsonObject> login(const QString &pairingToken, const QString &employeeNo,
-                                  const QString &employeePassword = password, const DemoPortal *portal = nullptr)
+                                  const QString &employeePassword = password,
+                                  const DemoPortal *portal = nullptr)
     {
-        return post(authPath(u"employee-login"_s),
-                    {{u"employee_id"_s, employeeNo}, {u"password"_s, employeePassword}, {u"device_name"_s, u"tes"_s}},
-                    pairingToken, portal);
+        return post(
+            authPath(u"employee-login"_s),
+            {{u"employee_id"_s, employeeNo}, {u"password"_s, employeePassword}, {u"device_name"_s, u"tes"_s}},
+            pairingToken, portal);
     }
 
     QString employeeToken(const QString &pairingToken, const QString &employeeNo)
@@ -159,8 +161,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
 
         const QString wrong = u"ID Klinik atau Password Integrasi tidak sesuai."_s;
-        QTest::newRow("right") << DemoSeed::clinicCode << DemoSeed::defaultIntegrationPassword << 0 << QString()
-                               << QString();
+        QTest::newRow("right") << DemoSeed::clinicCode << DemoSeed::defaultIntegrationPassword << 0
+                               << QString() << QString();
         QTest::newRow("code in lower case with spaces")
             << u"  nvr0001 "_s << DemoSeed::defaultIntegrationPassword << 0 << QString() << QString();
         QTest::newRow("wrong password") << DemoSeed::clinicCode << u"demo-integrasi2"_s << 401
@@ -185,9 +187,9 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QFETCH(QString, message);
 
-        const auto result = post(authPath(u"clinic-login"_s), {{u"clinic_code"_s, code},
-                                                               {u"password"_s, integrationPassword},
-                                                               {u"device_name"_s, u"tes"_s}});
+        const auto result = post(
+            authPath(u"clinic-login"_s),
+            {{u"clinic_code"_s, code}, {u"password"_s, integrationPassword}, {u"device_name"_s, u"tes"_s}});
         if (status != 0) {
             EXPECT_FAILURE(result, status, error);
             QCOMPARE(failureAs<ApiException>(result)->message(), message);
@@ -221,29 +223,32 @@ private Q_SLOTS:
     void everyEndpointAnswersUnderThreePathForms()
     {
         QFETCH(QString, form);
-        const auto paired = post(authPath(u"clinic-login"_s, form), {{u"clinic_code"_s, DemoSeed::clinicCode},
-                                                                     {u"password"_s, DemoSeed::defaultIntegrationPassword},
-                                                                     {u"device_name"_s, u"tes"_s}});
+        const auto paired =
+            post(authPath(u"clinic-login"_s, form), {{u"clinic_code"_s, DemoSeed::clinicCode},
+                                                     {u"password"_s, DemoSeed::defaultIntegrationPassword},
+                                                     {u"device_name"_s, u"tes"_s}});
         EXPECT_OK(paired);
         const QString pairing = paired.value->value(u"access_token"_s).toString();
         EXPECT_OK(get(authPath(u"clinic-session"_s, form), pairing));
-        const auto loggedIn = post(authPath(u"employee-login"_s, form),
-                                   {{u"employee_id"_s, DemoSeed::ownerNo}, {u"password"_s, password}}, pairing);
+        const auto loggedIn =
+            post(authPath(u"employee-login"_s, form),
+                 {{u"employee_id"_s, DemoSeed::ownerNo}, {u"password"_s, password}}, pairing);
         EXPECT_OK(loggedIn);
         const QString employee = loggedIn.value->value(u"access_token"_s).toString();
         EXPECT_OK(get(authPath(u"employee-session"_s, form), employee));
         EXPECT_OK(get(u"/api/v1/ms/dashboard"_s + form, employee));
         EXPECT_OK(post(authPath(u"employee-logout"_s, form), {}, employee));
-        EXPECT_FAILURE(get(authPath(u"employee-session"_s, form), employee), 401, u"invalid_employee_token"_s);
+        EXPECT_FAILURE(get(authPath(u"employee-session"_s, form), employee), 401,
+                       u"invalid_employee_token"_s);
         EXPECT_OK(post(authPath(u"clinic-logout"_s, form), {}, pairing));
         EXPECT_FAILURE(get(authPath(u"clinic-session"_s, form), pairing), 401, u"invalid_pairing_token"_s);
     }
 
     void unknownPathsAndMethodsAreRefused()
     {
-        for (const QString &path : {u"/api/v1/auth/clinic-logins.php"_s, u"/api/v1/ms/nothing.php"_s,
-                                    u"/api/v1/auth/clinic-login.php/"_s, u"/api/v1/auth/clinic-login.PHP"_s,
-                                    u"/"_s}) {
+        for (const QString &path :
+             {u"/api/v1/auth/clinic-logins.php"_s, u"/api/v1/ms/nothing.php"_s,
+              u"/api/v1/auth/clinic-login.php/"_s, u"/api/v1/auth/clinic-login.PHP"_s, u"/"_s}) {
             const auto result = get(path);
             EXPECT_FAILURE(result, 404, u"route_not_found"_s);
             QVERIFY(failureAs<ApiException>(result)->message().startsWith(u"Endpoint API Zavize Diveve"_s));
@@ -279,8 +284,8 @@ private Q_SLOTS:
 
         QTest::newRow("owner") << DemoSeed::ownerNo << u"Pemilik Klinik"_s << DemoSeed::allPermissions();
         QTest::newRow("cashier") << DemoSeed::cashierNo << u"Kasir"_s
-                                 << QStringList{u"dashboard"_s, u"transactions"_s, u"invoices"_s, u"payments"_s,
-                                                u"patients"_s};
+                                 << QStringList{u"dashboard"_s, u"transactions"_s, u"invoices"_s,
+                                                u"payments"_s, u"patients"_s};
         QTest::newRow("front desk") << DemoSeed::frontDeskNo << u"Front Desk"_s
                                     << QStringList{u"patients"_s, u"visits"_s};
         QTest::newRow("no permission") << DemoSeed::therapistNo << u"Terapis"_s << QStringList{};
@@ -305,7 +310,8 @@ private Q_SLOTS:
         QVERIFY(!session.value->contains(u"access_token"_s));
         for (const QJsonObject &answer : {*result.value, *session.value}) {
             QCOMPARE(answer.value(u"clinic"_s).toObject().value(u"id"_s).toInt(), 1);
-            QCOMPARE(answer.value(u"clinic"_s).toObject().value(u"clinic_code"_s).toString(), DemoSeed::clinicCode);
+            QCOMPARE(answer.value(u"clinic"_s).toObject().value(u"clinic_code"_s).toString(),
+                     DemoSeed::clinicCode);
             QCOMPARE(answer.value(u"employee"_s).toObject().value(u"employee_no"_s).toString(), employeeNo);
             QVERIFY(!answer.value(u"employee"_s).toObject().value(u"full_name"_s).toString().isEmpty());
             QVERIFY(!answer.value(u"employee"_s).toObject().value(u"unit_name"_s).toString().isEmpty());
@@ -325,17 +331,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error");
 
-        QTest::newRow("wrong password") << DemoSeed::cashierNo << u"demo12345"_s << 401
-                                        << u"invalid_employee_credentials"_s;
-        QTest::newRow("unknown ID") << u"2618199999"_s << password << 401 << u"invalid_employee_credentials"_s;
-        QTest::newRow("inactive") << DemoSeed::inactiveNo << password << 403 << u"employee_account_inactive"_s;
+        QTest::newRow("wrong password")
+            << DemoSeed::cashierNo << u"demo12345"_s << 401 << u"invalid_employee_credentials"_s;
+        QTest::newRow("unknown ID") << u"2618199999"_s << password << 401
+                                    << u"invalid_employee_credentials"_s;
+        QTest::newRow("inactive") << DemoSeed::inactiveNo << password << 403
+                                  << u"employee_account_inactive"_s;
         // A wrong password does not tell that the account is inactive.
-        QTest::newRow("inactive, wrong password") << DemoSeed::inactiveNo << u"x"_s << 401
-                                                  << u"invalid_employee_credentials"_s;
-        QTest::newRow("no Zadeduduro access") << DemoSeed::noAccessNo << password << 403
-                                              << u"zadeduduro_access_not_enabled"_s;
-        QTest::newRow("missing password") << DemoSeed::cashierNo << QString() << 400
-                                          << u"employee_id_and_password_required"_s;
+        QTest::newRow("inactive, wrong password")
+            << DemoSeed::inactiveNo << u"x"_s << 401 << u"invalid_employee_credentials"_s;
+        QTest::newRow("no Zadeduduro access")
+            << DemoSeed::noAccessNo << password << 403 << u"zadeduduro_access_not_enabled"_s;
+        QTest::newRow("missing password")
+            << DemoSeed::cashierNo << QString() << 400 << u"employee_id_and_password_required"_s;
     }
 
     void employeeLoginRefusals()
@@ -370,16 +378,19 @@ private Q_SLOTS:
         const QString pairing = pair();
         // A success clears the count: four wrong, one right, four wrong again stays unlocked.
         for (int i = 0; i < 4; ++i)
-            EXPECT_FAILURE(login(pairing, DemoSeed::cashierNo, u"salah"_s), 401, u"invalid_employee_credentials"_s);
+            EXPECT_FAILURE(login(pairing, DemoSeed::cashierNo, u"salah"_s), 401,
+                           u"invalid_employee_credentials"_s);
         EXPECT_OK(login(pairing, DemoSeed::cashierNo));
         for (int i = 0; i < 4; ++i)
-            EXPECT_FAILURE(login(pairing, DemoSeed::cashierNo, u"salah"_s), 401, u"invalid_employee_credentials"_s);
+            EXPECT_FAILURE(login(pairing, DemoSeed::cashierNo, u"salah"_s), 401,
+                           u"invalid_employee_credentials"_s);
 
         // The fifth in a row locks; while locked even the right password is refused.
         const auto fifth = login(pairing, DemoSeed::cashierNo, u"salah"_s);
         EXPECT_FAILURE(fifth, 423, u"employee_account_temporarily_locked"_s);
-        QCOMPARE(failureAs<ApiException>(fifth)->message(),
-                 u"Akun sementara dikunci karena terlalu banyak percobaan login. Coba kembali beberapa saat lagi."_s);
+        QCOMPARE(
+            failureAs<ApiException>(fifth)->message(),
+            u"Akun sementara dikunci karena terlalu banyak percobaan login. Coba kembali beberapa saat lagi."_s);
         EXPECT_FAILURE(login(pairing, DemoSeed::cashierNo), 423, u"employee_account_temporarily_locked"_s);
         // Other accounts are not affected.
         EXPECT_OK(login(pairing, DemoSeed::ownerNo));
@@ -389,7 +400,8 @@ private Q_SLOTS:
         m_now = m_now.addSecs(2);
         EXPECT_OK(login(pairing, DemoSeed::cashierNo));
         // After the lock the count starts afresh: one wrong password is an ordinary refusal.
-        EXPECT_FAILURE(login(pairing, DemoSeed::cashierNo, u"salah"_s), 401, u"invalid_employee_credentials"_s);
+        EXPECT_FAILURE(login(pairing, DemoSeed::cashierNo, u"salah"_s), 401,
+                       u"invalid_employee_credentials"_s);
     }
 
     void dashboardNeedsAnEmployeeTokenWithThePermission()
@@ -411,9 +423,9 @@ private Q_SLOTS:
         EXPECT_OK(answer);
         const QJsonObject data = answer.value->value(u"data"_s).toObject();
         const QJsonObject metrics = data.value(u"metrics"_s).toObject();
-        for (const QString &key : {u"today_revenue"_s, u"today_transactions"_s, u"open_invoices"_s,
-                                   u"outstanding_amount"_s, u"today_schedules"_s, u"today_visits"_s,
-                                   u"patient_total"_s})
+        for (const QString &key :
+             {u"today_revenue"_s, u"today_transactions"_s, u"open_invoices"_s, u"outstanding_amount"_s,
+              u"today_schedules"_s, u"today_visits"_s, u"patient_total"_s})
             QVERIFY2(metrics.value(key).isDouble(), qPrintable(key));
         // A fresh demo has a lively today.
         QCOMPARE(metrics.value(u"patient_total"_s).toInt(), 60);
@@ -427,8 +439,8 @@ private Q_SLOTS:
         QVERIFY(rm.value(u"latency_ms"_s).isDouble());
         const QJsonArray recent = data.value(u"recent_transactions"_s).toArray();
         QVERIFY(!recent.isEmpty());
-        for (const QString &key : {u"paid_at"_s, u"transaction_no"_s, u"patient_name"_s, u"no_rm"_s, u"methods"_s,
-                                   u"amount"_s})
+        for (const QString &key :
+             {u"paid_at"_s, u"transaction_no"_s, u"patient_name"_s, u"no_rm"_s, u"methods"_s, u"amount"_s})
             QVERIFY2(recent.first().toObject().contains(key), qPrintable(key));
 
         // A login of an account switched off afterwards stops working at once.
@@ -455,23 +467,30 @@ private Q_SLOTS:
         BillingRecords::postPayment(state, paidToday,
                                     {{u"CASH"_s, 150000, 200000, 50000}, {u"QRIS"_s, 50000.5, 50000.5, 0}},
                                     m_now.addSecs(60), cashier);
-        const qint64 paidYesterday = BillingRecords::createInvoice(state, patient, items, u"LUNAS"_s, m_now.addDays(-1), {});
-        BillingRecords::postPayment(state, paidYesterday, {{u"CASH"_s, 200000.5, 200000.5, 0}}, m_now.addDays(-1), cashier);
+        const qint64 paidYesterday =
+            BillingRecords::createInvoice(state, patient, items, u"LUNAS"_s, m_now.addDays(-1), {});
+        BillingRecords::postPayment(state, paidYesterday, {{u"CASH"_s, 200000.5, 200000.5, 0}},
+                                    m_now.addDays(-1), cashier);
         const qint64 installment = BillingRecords::createInvoice(state, patient, items, u"CICILAN"_s,
                                                                  m_now.addDays(-2), m_now.date().addDays(5));
-        BillingRecords::postPayment(state, installment, {{u"TRANSFER"_s, 50000, 50000, 0}}, m_now.addDays(-2), cashier);
-        state.records(PortalTable::patients).append(QJsonObject{{u"id"_s, state.nextId(PortalTable::patients)},
-                                                                {u"no_rm"_s, u"999999"_s}});
-        state.records(PortalTable::schedules).append(QJsonObject{{u"id"_s, state.nextId(PortalTable::schedules)},
-                                                                 {u"schedule_date"_s, u"2026-03-14"_s},
-                                                                 {u"status"_s, u"scheduled"_s}});
-        state.records(PortalTable::schedules).append(QJsonObject{{u"id"_s, state.nextId(PortalTable::schedules)},
-                                                                 {u"schedule_date"_s, u"2026-03-14"_s},
-                                                                 {u"status"_s, u"cancelled"_s}});
+        BillingRecords::postPayment(state, installment, {{u"TRANSFER"_s, 50000, 50000, 0}}, m_now.addDays(-2),
+                                    cashier);
+        state.records(PortalTable::patients)
+            .append(QJsonObject{{u"id"_s, state.nextId(PortalTable::patients)}, {u"no_rm"_s, u"999999"_s}});
+        state.records(PortalTable::schedules)
+            .append(QJsonObject{{u"id"_s, state.nextId(PortalTable::schedules)},
+                                {u"schedule_date"_s, u"2026-03-14"_s},
+                                {u"status"_s, u"scheduled"_s}});
+        state.records(PortalTable::schedules)
+            .append(QJsonObject{{u"id"_s, state.nextId(PortalTable::schedules)},
+                                {u"schedule_date"_s, u"2026-03-14"_s},
+                                {u"status"_s, u"cancelled"_s}});
 
         const QJsonObject data = dashboard(token);
         const QJsonObject after = data.value(u"metrics"_s).toObject();
-        auto delta = [&](const QString &key) { return after.value(key).toDouble() - before.value(key).toDouble(); };
+        auto delta = [&](const QString &key) {
+            return after.value(key).toDouble() - before.value(key).toDouble();
+        };
         QCOMPARE(delta(u"today_revenue"_s), 200000.5);
         QCOMPARE(delta(u"today_transactions"_s), 1.0);
         QCOMPARE(delta(u"open_invoices"_s), 1.0);
@@ -551,9 +570,9 @@ private Q_SLOTS:
         openssl.setWorkingDirectory(dir.path());
         openssl.setProcessChannelMode(QProcess::MergedChannels);
         openssl.start(u"openssl"_s, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s,
-                                     u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s, u"-keyout"_s, u"key.pem"_s,
-                                     u"-out"_s, u"cert.pem"_s, u"-days"_s, u"2"_s, u"-subj"_s, u"/CN=127.0.0.1"_s,
-                                     u"-addext"_s, u"subjectAltName=IP:127.0.0.1"_s});
+                                     u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s, u"-keyout"_s,
+                                     u"key.pem"_s, u"-out"_s, u"cert.pem"_s, u"-days"_s, u"2"_s, u"-subj"_s,
+                                     u"/CN=127.0.0.1"_s, u"-addext"_s, u"subjectAltName=IP:127.0.0.1"_s});
         QVERIFY(openssl.waitForFinished(30000));
         QVERIFY2(openssl.exitCode() == 0, openssl.readAll().constData());
 
@@ -566,15 +585,16 @@ private Q_SLOTS:
 
         ApiClient::Options trusting;
         trusting.extraCaCertificates = QSslCertificate::fromPath(options.tlsCertificatePath);
-        const auto result = runTask(ApiClient(portal->baseUrl().toString(), {}, trusting)
-                                        .post(authPath(u"clinic-login"_s),
-                                              {{u"clinic_code"_s, DemoSeed::clinicCode},
-                                               {u"password"_s, DemoSeed::defaultIntegrationPassword}}));
+        const auto result = runTask(
+            ApiClient(portal->baseUrl().toString(), {}, trusting)
+                .post(authPath(u"clinic-login"_s), {{u"clinic_code"_s, DemoSeed::clinicCode},
+                                                    {u"password"_s, DemoSeed::defaultIntegrationPassword}}));
         EXPECT_OK(result);
         QCOMPARE(result.value->value(u"access_token"_s).toString().size(), 64);
 
         // Without trusting the certificate the connection is refused.
-        const auto untrusted = runTask(ApiClient(portal->baseUrl().toString(), {}).get(authPath(u"clinic-session"_s)));
+        const auto untrusted =
+            runTask(ApiClient(portal->baseUrl().toString(), {}).get(authPath(u"clinic-session"_s)));
         QVERIFY(untrusted.finished && !untrusted.ok());
         QVERIFY(!failureAs<ApiException>(untrusted)->statusCode());
     }

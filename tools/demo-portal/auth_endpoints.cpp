@@ -82,9 +82,8 @@ PortalReply clinicLogin(PortalContext &context, const PortalRequest &request)
         {u"access_token"_s, token},
         {u"token_type"_s, u"Bearer"_s},
         {u"clinic"_s, clinicJson},
-        {u"device"_s,
-         QJsonObject{{u"device_name"_s, pairing.deviceName},
-                     {u"paired_at"_s, portaljson::dateTimeText(pairing.pairedAt)}}},
+        {u"device"_s, QJsonObject{{u"device_name"_s, pairing.deviceName},
+                                  {u"paired_at"_s, portaljson::dateTimeText(pairing.pairedAt)}}},
     });
 }
 
@@ -94,9 +93,8 @@ PortalReply clinicSession(PortalContext &context, const PortalRequest &request)
     const DevicePairing *pairing = context.state().pairing(device.pairingId);
     return PortalReply::ok({
         {u"clinic"_s, device.clinic.publicJson()},
-        {u"device"_s,
-         QJsonObject{{u"device_name"_s, device.deviceName},
-                     {u"paired_at"_s, portaljson::dateTimeText(pairing->pairedAt)}}},
+        {u"device"_s, QJsonObject{{u"device_name"_s, device.deviceName},
+                                  {u"paired_at"_s, portaljson::dateTimeText(pairing->pairedAt)}}},
     });
 }
 
@@ -121,7 +119,8 @@ PortalReply employeeLogin(PortalContext &context, const PortalRequest &request)
     const QString employeeNo = portaljson::text(body.value(u"employee_id"_s)).trimmed();
     const QString password = portaljson::text(body.value(u"password"_s));
     if (employeeNo.isEmpty() || password.isEmpty())
-        throw PortalError(400, u"employee_id_and_password_required"_s, u"ID Karyawan dan password wajib diisi."_s);
+        throw PortalError(400, u"employee_id_and_password_required"_s,
+                          u"ID Karyawan dan password wajib diisi."_s);
 
     PortalState &state = context.state();
     PortalEmployee *employee = state.employeeByNo(employeeNo);

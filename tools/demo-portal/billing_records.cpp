@@ -17,7 +17,8 @@ double cents(double amount)
 
 QString cashierSetting(const PortalState &state, const QString &key, const QString &fallback)
 {
-    const QString value = portaljson::text(state.settings().value(u"cashier"_s).toObject().value(key)).trimmed();
+    const QString value =
+        portaljson::text(state.settings().value(u"cashier"_s).toObject().value(key)).trimmed();
     return value.isEmpty() ? fallback : value;
 }
 
@@ -41,8 +42,9 @@ QString nextTransactionNo(PortalState &state, const QDate &day)
         .arg(sequence, 4, 10, QLatin1Char('0'));
 }
 
-qint64 createInvoice(PortalState &state, const QJsonObject &patient, const QJsonArray &items, const QString &type,
-                     const QDateTime &issuedAt, const QDate &dueAt, double discountAmount)
+qint64 createInvoice(PortalState &state, const QJsonObject &patient, const QJsonArray &items,
+                     const QString &type, const QDateTime &issuedAt, const QDate &dueAt,
+                     double discountAmount)
 {
     QJsonArray lines;
     QStringList names;
@@ -60,28 +62,30 @@ qint64 createInvoice(PortalState &state, const QJsonObject &patient, const QJson
     const double total = std::max(0.0, cents(gross - discountAmount));
     const bool installment = type == u"CICILAN"_s;
     const qint64 id = state.nextId(PortalTable::invoices);
-    state.records(PortalTable::invoices).append(QJsonObject{
-        {u"id"_s, id},
-        {u"invoice_no"_s, nextInvoiceNo(state, issuedAt.date())},
-        {u"patient_id"_s, patient.value(u"id"_s)},
-        {u"no_rm"_s, patient.value(u"no_rm"_s)},
-        {u"patient_name_snapshot"_s, patient.value(u"nama_pasien"_s)},
-        {u"patient_address"_s, patient.value(u"alamat"_s)},
-        {u"patient_phone"_s, patient.value(u"no_telp"_s)},
-        {u"transaction_type"_s, type},
-        {u"issued_at"_s, portaljson::dateTimeText(issuedAt)},
-        {u"due_at"_s, installment && dueAt.isValid() ? QJsonValue(portaljson::dateText(dueAt)) : QJsonValue()},
-        {u"gross_amount"_s, cents(gross)},
-        {u"discount_amount"_s, cents(discountAmount)},
-        {u"total_amount"_s, total},
-        {u"paid_amount"_s, 0},
-        {u"outstanding_amount"_s, total},
-        {u"status"_s, total > 0.005 ? u"UNPAID"_s : u"PAID"_s},
-        {u"payment_count"_s, 0},
-        {u"receipt_available"_s, false},
-        {u"service_name_snapshot"_s, names.join(u", "_s)},
-        {u"items"_s, lines},
-    });
+    state.records(PortalTable::invoices)
+        .append(QJsonObject{
+            {u"id"_s, id},
+            {u"invoice_no"_s, nextInvoiceNo(state, issuedAt.date())},
+            {u"patient_id"_s, patient.value(u"id"_s)},
+            {u"no_rm"_s, patient.value(u"no_rm"_s)},
+            {u"patient_name_snapshot"_s, patient.value(u"nama_pasien"_s)},
+            {u"patient_address"_s, patient.value(u"alamat"_s)},
+            {u"patient_phone"_s, patient.value(u"no_telp"_s)},
+            {u"transaction_type"_s, type},
+            {u"issued_at"_s, portaljson::dateTimeText(issuedAt)},
+            {u"due_at"_s,
+             installment && dueAt.isValid() ? QJsonValue(portaljson::dateText(dueAt)) : QJsonValue()},
+            {u"gross_amount"_s, cents(gross)},
+            {u"discount_amount"_s, cents(discountAmount)},
+            {u"total_amount"_s, total},
+            {u"paid_amount"_s, 0},
+            {u"outstanding_amount"_s, total},
+            {u"status"_s, total > 0.005 ? u"UNPAID"_s : u"PAID"_s},
+            {u"payment_count"_s, 0},
+            {u"receipt_available"_s, false},
+            {u"service_name_snapshot"_s, names.join(u", "_s)},
+            {u"items"_s, lines},
+        });
     return id;
 }
 

@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 class PortalState;
@@ -32,8 +31,9 @@ QString nextTransactionNo(PortalState &state, const QDate &day);
 
 // Items are objects with "service_code", "service_name", "qty", "unit_price". Returns the new
 // invoice's id. type is "LUNAS" or "CICILAN"; dueAt is only kept for installments.
-qint64 createInvoice(PortalState &state, const QJsonObject &patient, const QJsonArray &items, const QString &type,
-                     const QDateTime &issuedAt, const QDate &dueAt, double discountAmount = 0);
+qint64 createInvoice(PortalState &state, const QJsonObject &patient, const QJsonArray &items,
+                     const QString &type, const QDateTime &issuedAt, const QDate &dueAt,
+                     double discountAmount = 0);
 
 // Posts a payment on an invoice and brings the invoice's paid amount, balance, status and counts
 // up to date. Returns the payment record.

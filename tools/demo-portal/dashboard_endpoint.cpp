@@ -8,7 +8,6 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
-
 #include <algorithm>
 #include <cmath>
 
@@ -92,8 +91,8 @@ QJsonObject dashboardData(const PortalState &state, const QDate &today)
 
     int todaySchedules = 0;
     for (const QJsonObject &schedule : state.records(PortalTable::schedules))
-        if (!isVoid(schedule) && !portaljson::boolean(schedule.value(u"is_archived"_s))
-            && portaljson::dayOf(schedule.value(u"schedule_date"_s)) == today)
+        if (!isVoid(schedule) && !portaljson::boolean(schedule.value(u"is_archived"_s)) &&
+            portaljson::dayOf(schedule.value(u"schedule_date"_s)) == today)
             ++todaySchedules;
 
     int todayVisits = 0;
@@ -142,7 +141,8 @@ QJsonObject dashboardData(const PortalState &state, const QDate &today)
         {u"rm_connection"_s,
          QJsonObject{
              {u"ok"_s, true},
-             {u"message"_s, u"Terhubung ke basis data Rekam Medis portal demo (%1 pasien)."_s.arg(patientTotal)},
+             {u"message"_s,
+              u"Terhubung ke basis data Rekam Medis portal demo (%1 pasien)."_s.arg(patientTotal)},
              {u"latency_ms"_s, latencyMs},
          }},
         {u"recent_transactions"_s, recent},

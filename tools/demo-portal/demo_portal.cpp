@@ -155,7 +155,8 @@ bool DemoPortal::listen(const DemoPortalOptions &options, QString *error)
         const std::optional<QSslKey> key =
             keyFile.open(QIODevice::ReadOnly) ? readKey(keyFile.readAll()) : std::nullopt;
         if (!key) {
-            setError(error, u"Kunci privat TLS %1 tidak dapat dibaca (PEM tanpa sandi)."_s.arg(options.tlsKeyPath));
+            setError(error,
+                     u"Kunci privat TLS %1 tidak dapat dibaca (PEM tanpa sandi)."_s.arg(options.tlsKeyPath));
             return false;
         }
         m_server->sslSetup(certificates.first(), *key);
@@ -163,7 +164,8 @@ bool DemoPortal::listen(const DemoPortalOptions &options, QString *error)
 
     m_port = m_server->listen(QHostAddress::LocalHost, options.port);
     if (m_port == 0) {
-        setError(error, u"Tidak dapat mendengarkan di 127.0.0.1:%1 (port sudah dipakai?)."_s.arg(options.port));
+        setError(error,
+                 u"Tidak dapat mendengarkan di 127.0.0.1:%1 (port sudah dipakai?)."_s.arg(options.port));
         m_server.reset();
         return false;
     }

@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QRandomGenerator>
 #include <QSet>
-
 #include <algorithm>
 #include <tuple>
 
@@ -32,26 +31,28 @@ struct TherapistSeed
 };
 
 const QStringList boyNames = {
-    u"Arka"_s,  u"Bima"_s,  u"Daffa"_s, u"Fathan"_s, u"Gibran"_s, u"Hafiz"_s, u"Kenzo"_s, u"Raka"_s,
-    u"Rafa"_s,  u"Satria"_s, u"Zidan"_s, u"Abiyyu"_s, u"Alif"_s,  u"Devan"_s, u"Elang"_s,
+    u"Arka"_s, u"Bima"_s,   u"Daffa"_s, u"Fathan"_s, u"Gibran"_s, u"Hafiz"_s, u"Kenzo"_s, u"Raka"_s,
+    u"Rafa"_s, u"Satria"_s, u"Zidan"_s, u"Abiyyu"_s, u"Alif"_s,   u"Devan"_s, u"Elang"_s,
 };
 const QStringList girlNames = {
-    u"Alya"_s,  u"Aisyah"_s, u"Bunga"_s, u"Citra"_s, u"Kirana"_s, u"Nadia"_s, u"Naura"_s, u"Queena"_s,
+    u"Alya"_s,  u"Aisyah"_s, u"Bunga"_s, u"Citra"_s,  u"Kirana"_s,  u"Nadia"_s,  u"Naura"_s, u"Queena"_s,
     u"Salsa"_s, u"Syifa"_s,  u"Zahra"_s, u"Keisha"_s, u"Anindya"_s, u"Gendis"_s, u"Laras"_s,
 };
 const QStringList familyNames = {
-    u"Pratama"_s, u"Saputra"_s, u"Wijaya"_s, u"Nugroho"_s, u"Santoso"_s, u"Hidayat"_s, u"Kusuma"_s,
-    u"Permana"_s, u"Lestari"_s, u"Maharani"_s, u"Ramadhan"_s, u"Setiawan"_s, u"Utami"_s, u"Putri"_s,
+    u"Pratama"_s, u"Saputra"_s, u"Wijaya"_s,   u"Nugroho"_s,  u"Santoso"_s,  u"Hidayat"_s, u"Kusuma"_s,
+    u"Permana"_s, u"Lestari"_s, u"Maharani"_s, u"Ramadhan"_s, u"Setiawan"_s, u"Utami"_s,   u"Putri"_s,
 };
 const QStringList fatherNames = {
-    u"Agus"_s, u"Budi"_s, u"Dedi"_s, u"Eko"_s, u"Fajar"_s, u"Hendra"_s, u"Irfan"_s, u"Joko"_s, u"Rudi"_s, u"Yusuf"_s,
+    u"Agus"_s,   u"Budi"_s,  u"Dedi"_s, u"Eko"_s,  u"Fajar"_s,
+    u"Hendra"_s, u"Irfan"_s, u"Joko"_s, u"Rudi"_s, u"Yusuf"_s,
 };
 const QStringList motherNames = {
-    u"Ani"_s, u"Dewi"_s, u"Fitri"_s, u"Indah"_s, u"Lina"_s, u"Maya"_s, u"Rina"_s, u"Sri"_s, u"Wulan"_s, u"Yanti"_s,
+    u"Ani"_s,  u"Dewi"_s, u"Fitri"_s, u"Indah"_s, u"Lina"_s,
+    u"Maya"_s, u"Rina"_s, u"Sri"_s,   u"Wulan"_s, u"Yanti"_s,
 };
 const QStringList streets = {
-    u"Jl. Melati"_s, u"Jl. Kenanga"_s, u"Jl. Cempaka"_s, u"Jl. Flamboyan"_s, u"Jl. Anggrek"_s,
-    u"Jl. Sudirman"_s, u"Jl. Diponegoro"_s, u"Jl. Merdeka"_s, u"Jl. Pahlawan"_s, u"Jl. Mawar"_s,
+    u"Jl. Melati"_s,   u"Jl. Kenanga"_s,    u"Jl. Cempaka"_s, u"Jl. Flamboyan"_s, u"Jl. Anggrek"_s,
+    u"Jl. Sudirman"_s, u"Jl. Diponegoro"_s, u"Jl. Merdeka"_s, u"Jl. Pahlawan"_s,  u"Jl. Mawar"_s,
 };
 const QStringList cities = {u"Bandung"_s, u"Cimahi"_s, u"Sumedang"_s, u"Bandung Barat"_s};
 
@@ -70,7 +71,11 @@ const QList<ServiceSeed> serviceSeeds = {
     {u"PKOT8", u"Paket Okupasi Terapi 8 Sesi", u"Paket Terapi", 8, 1280000, {u"OT01"_s}},
     {u"PKSI8", u"Paket Sensori Integrasi 8 Sesi", u"Paket Terapi", 8, 1480000, {u"SI01"_s}},
     {u"PKFT4", u"Paket Fisioterapi Anak 4 Sesi", u"Paket Terapi", 4, 680000, {u"FT01"_s}},
-    {u"PKKOMBO12", u"Paket Kombinasi Wicara + Okupasi 12 Sesi", u"Paket Terapi", 12, 1980000,
+    {u"PKKOMBO12",
+     u"Paket Kombinasi Wicara + Okupasi 12 Sesi",
+     u"Paket Terapi",
+     12,
+     1980000,
      {u"TW01"_s, u"OT01"_s}},
 };
 
@@ -90,8 +95,7 @@ public:
         : m_state(state)
         , m_today(now.date())
         , m_random(20260314u)
-    {
-    }
+    {}
 
     void identity(const QString &integrationPassword, const QString &employeePassword);
     void patients();
@@ -121,7 +125,8 @@ void Seeder::identity(const QString &integrationPassword, const QString &employe
 {
     m_state.roles() = {
         {u"owner"_s, u"Pemilik Klinik"_s, DemoSeed::allPermissions()},
-        {u"cashier"_s, u"Kasir"_s,
+        {u"cashier"_s,
+         u"Kasir"_s,
          {u"dashboard"_s, u"transactions"_s, u"invoices"_s, u"payments"_s, u"patients"_s}},
         {u"front_desk"_s, u"Front Desk"_s, {u"patients"_s, u"visits"_s}},
         {u"therapist"_s, u"Terapis"_s, {}},
@@ -181,7 +186,8 @@ void Seeder::patients()
         } while (taken.contains(first + family));
         taken.insert(first + family);
         const QString father = fatherNames.at(pick(fatherNames.size())) + u' ' + family;
-        const QString mother = motherNames.at(pick(motherNames.size())) + u' ' + familyNames.at(pick(familyNames.size()));
+        const QString mother =
+            motherNames.at(pick(motherNames.size())) + u' ' + familyNames.at(pick(familyNames.size()));
         const bool motherIsGuardian = pick(3) != 0;
         const QDate birth = m_today.addDays(-(730 + pick(365 * 10)));
         const QDate registered = m_today.addDays(-(pick(720) + (i < 3 ? 0 : 3)));
@@ -197,7 +203,8 @@ void Seeder::patients()
                 {u"tgl_lahir"_s, portaljson::dateText(birth)},
                 {u"jenis_kelamin"_s, girl ? u"P"_s : u"L"_s},
                 {u"no_telp"_s, phone},
-                {u"alamat"_s, u"%1 No. %2, %3"_s.arg(streets.at(pick(streets.size()))).arg(1 + pick(120))
+                {u"alamat"_s, u"%1 No. %2, %3"_s.arg(streets.at(pick(streets.size())))
+                                  .arg(1 + pick(120))
                                   .arg(cities.at(pick(cities.size())))},
                 {u"tgl_reg"_s, portaljson::dateText(registered)},
                 {u"nama_ayah"_s, father},
@@ -259,8 +266,9 @@ QJsonObject Seeder::therapistFor(const QString &serviceCode) const
 {
     const QJsonObject found = service(serviceCode);
     const QJsonArray components = found.value(u"components"_s).toArray();
-    const QString single =
-        components.isEmpty() ? serviceCode : components.first().toObject().value(u"service_code"_s).toString();
+    const QString single = components.isEmpty()
+                               ? serviceCode
+                               : components.first().toObject().value(u"service_code"_s).toString();
     for (const QJsonObject &therapist : m_state.records(PortalTable::therapists))
         if (therapist.value(u"service_codes"_s).toArray().contains(single))
             return therapist;
@@ -311,25 +319,56 @@ void Seeder::billing()
             const QString code = singles.at(pick(singles.size()));
             const QDateTime when = at(day, 9 + 2 * n, 10 + pick(40));
             const double total = service(code).value(u"base_price"_s).toDouble();
-            const PaymentPart part = pick(2) == 0 ? PaymentPart{u"CASH"_s, total, total + 25000, 25000}
-                                                  : PaymentPart{nonCash.at(pick(nonCash.size())), total, total, 0};
+            const PaymentPart part = pick(2) == 0
+                                         ? PaymentPart{u"CASH"_s, total, total + 25000, 25000}
+                                         : PaymentPart{nonCash.at(pick(nonCash.size())), total, total, 0};
             sales.append({when, pick(60), {code}, u"LUNAS"_s, {}, 0, {{when, {part}, pick(3) == 0}}});
         }
     }
     // Installments: one settled over two payments, one overdue, one due next week.
-    sales.append({at(-30, 10, 5), 4, {u"PKTW8"_s}, u"CICILAN"_s, m_today.addDays(-10), 0,
+    sales.append({at(-30, 10, 5),
+                  4,
+                  {u"PKTW8"_s},
+                  u"CICILAN"_s,
+                  m_today.addDays(-10),
+                  0,
                   {{at(-30, 10, 5), {{u"TRANSFER"_s, 640000, 640000, 0}}, false},
                    {at(-12, 11, 20), {{u"CASH"_s, 640000, 650000, 10000}}, false}}});
-    sales.append({at(-20, 14, 0), 7, {u"PKSI8"_s}, u"CICILAN"_s, m_today.addDays(-3), 0,
+    sales.append({at(-20, 14, 0),
+                  7,
+                  {u"PKSI8"_s},
+                  u"CICILAN"_s,
+                  m_today.addDays(-3),
+                  0,
                   {{at(-20, 14, 0), {{u"QRIS"_s, 500000, 500000, 0}}, false}}});
-    sales.append({at(-6, 8, 30), 11, {u"PKKOMBO12"_s}, u"CICILAN"_s, m_today.addDays(8), 80000,
+    sales.append({at(-6, 8, 30),
+                  11,
+                  {u"PKKOMBO12"_s},
+                  u"CICILAN"_s,
+                  m_today.addDays(8),
+                  80000,
                   {{at(-6, 8, 30), {{u"CASH"_s, 700000, 700000, 0}}, true}}});
     // Today: two paid in full (one split QRIS + cash) and a new installment with its first payment.
-    sales.append({at(0, 8, 40), 2, {u"TW01"_s}, u"LUNAS"_s, {}, 0,
+    sales.append({at(0, 8, 40),
+                  2,
+                  {u"TW01"_s},
+                  u"LUNAS"_s,
+                  {},
+                  0,
                   {{at(0, 8, 40), {{u"CASH"_s, 175000, 200000, 25000}}, false}}});
-    sales.append({at(0, 9, 15), 5, {u"AS01"_s, u"KD01"_s}, u"LUNAS"_s, {}, 0,
+    sales.append({at(0, 9, 15),
+                  5,
+                  {u"AS01"_s, u"KD01"_s},
+                  u"LUNAS"_s,
+                  {},
+                  0,
                   {{at(0, 9, 15), {{u"QRIS"_s, 400000, 400000, 0}, {u"CASH"_s, 200000, 200000, 0}}, false}}});
-    sales.append({at(0, 10, 5), 9, {u"PKOT8"_s}, u"CICILAN"_s, m_today.addDays(14), 0,
+    sales.append({at(0, 10, 5),
+                  9,
+                  {u"PKOT8"_s},
+                  u"CICILAN"_s,
+                  m_today.addDays(14),
+                  0,
                   {{at(0, 10, 5), {{u"DEBIT"_s, 600000, 600000, 0}}, false}}});
 
     std::stable_sort(sales.begin(), sales.end(), [](const Sale &a, const Sale &b) { return a.at < b.at; });
@@ -342,15 +381,17 @@ void Seeder::billing()
     };
     QList<PaymentEvent> payments;
     for (const Sale &sale : sales) {
-        const qint64 invoiceId = BillingRecords::createInvoice(m_state, patient(sale.patientIndex), itemsOf(sale.codes),
-                                                               sale.type, sale.at, sale.due, sale.discount);
+        const qint64 invoiceId =
+            BillingRecords::createInvoice(m_state, patient(sale.patientIndex), itemsOf(sale.codes), sale.type,
+                                          sale.at, sale.due, sale.discount);
         for (const auto &[when, parts, byOwner] : sale.payments)
             payments.append({when, invoiceId, parts, byOwner});
     }
     std::stable_sort(payments.begin(), payments.end(),
                      [](const PaymentEvent &a, const PaymentEvent &b) { return a.at < b.at; });
     for (const PaymentEvent &event : payments)
-        BillingRecords::postPayment(m_state, event.invoiceId, event.parts, event.at, event.byOwner ? owner : cashier);
+        BillingRecords::postPayment(m_state, event.invoiceId, event.parts, event.at,
+                                    event.byOwner ? owner : cashier);
 }
 
 void Seeder::schedulesAndVisits()
@@ -365,14 +406,14 @@ void Seeder::schedulesAndVisits()
     };
     // Today's attended sessions come with a visit; later sessions are still waiting.
     const QList<Slot> plan = {
-        {-1, 9, 3, u"TW01", u"attended"},     {-1, 10, 8, u"OT01", u"attended"},
-        {-1, 13, 14, u"FT01", u"no_show"},    {0, 8, 2, u"TW01", u"attended"},
-        {0, 9, 5, u"KD01", u"attended"},      {0, 9, 12, u"SI01", u"attended"},
-        {0, 10, 9, u"PKOT8", u"attended"},    {0, 11, 20, u"TP01", u"permit"},
-        {0, 13, 4, u"PKTW8", u"scheduled"},   {0, 14, 7, u"PKSI8", u"scheduled"},
+        {-1, 9, 3, u"TW01", u"attended"},        {-1, 10, 8, u"OT01", u"attended"},
+        {-1, 13, 14, u"FT01", u"no_show"},       {0, 8, 2, u"TW01", u"attended"},
+        {0, 9, 5, u"KD01", u"attended"},         {0, 9, 12, u"SI01", u"attended"},
+        {0, 10, 9, u"PKOT8", u"attended"},       {0, 11, 20, u"TP01", u"permit"},
+        {0, 13, 4, u"PKTW8", u"scheduled"},      {0, 14, 7, u"PKSI8", u"scheduled"},
         {0, 15, 11, u"PKKOMBO12", u"scheduled"}, {0, 16, 25, u"ED01", u"scheduled"},
-        {1, 9, 4, u"PKTW8", u"scheduled"},    {1, 10, 30, u"OT01", u"scheduled"},
-        {1, 14, 7, u"PKSI8", u"scheduled"},   {2, 9, 11, u"PKKOMBO12", u"scheduled"},
+        {1, 9, 4, u"PKTW8", u"scheduled"},       {1, 10, 30, u"OT01", u"scheduled"},
+        {1, 14, 7, u"PKSI8", u"scheduled"},      {2, 9, 11, u"PKKOMBO12", u"scheduled"},
         {2, 11, 33, u"FT01", u"scheduled"},
     };
     QMap<int, int> visitsPerDay;
@@ -418,7 +459,8 @@ void Seeder::schedulesAndVisits()
                 {u"id"_s, m_state.nextId(PortalTable::visits)},
                 {u"tgl_kunjungan"_s, portaljson::dateText(date)},
                 {u"jam_kunjungan"_s, u"%1:%2"_s.arg(slot.hour - 1, 2, 10, QLatin1Char('0')).arg(50)},
-                {u"no_registrasi"_s, u"REG-%1-%2"_s.arg(date.toString(u"yyMMdd"_s)).arg(sequence, 3, 10, QLatin1Char('0'))},
+                {u"no_registrasi"_s,
+                 u"REG-%1-%2"_s.arg(date.toString(u"yyMMdd"_s)).arg(sequence, 3, 10, QLatin1Char('0'))},
                 {u"patient_id"_s, who.value(u"id"_s)},
                 {u"patient_name"_s, who.value(u"nama_pasien"_s)},
                 {u"no_rm"_s, who.value(u"no_rm"_s)},

@@ -13,8 +13,8 @@ namespace {
 
 // A password is printed only when it is the built-in demo default; one chosen by the operator
 // stays off the console.
-QString passwordLine(const std::optional<QString> &given, const PasswordHash *stored, const QString &demoDefault,
-                     const QString &option)
+QString passwordLine(const std::optional<QString> &given, const PasswordHash *stored,
+                     const QString &demoDefault, const QString &option)
 {
     if (given)
         return u"(sesuai opsi %1)"_s.arg(option);
@@ -65,7 +65,8 @@ void printBanner(QTextStream &out, DemoPortal &portal, const DemoPortalOptions &
     if (options.statePath.isEmpty())
         out << "State: hanya di memori (gunakan --state FILE untuk menyimpan)" << Qt::endl;
     else
-        out << "State: " << options.statePath << (portal.loadedFromFile() ? " (dimuat)" : " (baru)") << Qt::endl;
+        out << "State: " << options.statePath << (portal.loadedFromFile() ? " (dimuat)" : " (baru)")
+            << Qt::endl;
     out.flush();
 }
 
@@ -77,20 +78,24 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(u"nolvari-demo-portal"_s);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(u"Portal klinik lokal untuk demo dan uji end-to-end NOLVARI Zadeduduro System. "
-                                     "Hanya mendengarkan di 127.0.0.1."_s);
+    parser.setApplicationDescription(
+        u"Portal klinik lokal untuk demo dan uji end-to-end NOLVARI Zadeduduro System. "
+        "Hanya mendengarkan di 127.0.0.1."_s);
     parser.addHelpOption();
     const QCommandLineOption portOption(u"port"_s, u"Port yang didengarkan (bawaan 8787, 0 = port bebas)."_s,
                                         u"PORT"_s, u"8787"_s);
     const QCommandLineOption stateOption(
         u"state"_s, u"Berkas JSON state: dimuat bila ada, disimpan setelah setiap perubahan."_s, u"FILE"_s);
     const QCommandLineOption certOption(u"tls-cert"_s, u"Sertifikat PEM untuk HTTPS."_s, u"FILE"_s);
-    const QCommandLineOption keyOption(u"tls-key"_s, u"Kunci privat PEM (tanpa sandi) untuk HTTPS."_s, u"FILE"_s);
+    const QCommandLineOption keyOption(u"tls-key"_s, u"Kunci privat PEM (tanpa sandi) untuk HTTPS."_s,
+                                       u"FILE"_s);
     const QCommandLineOption integrationOption(
-        u"integration-password"_s, u"Password Integrasi klinik (bawaan \"%1\")."_s.arg(DemoSeed::defaultIntegrationPassword),
+        u"integration-password"_s,
+        u"Password Integrasi klinik (bawaan \"%1\")."_s.arg(DemoSeed::defaultIntegrationPassword),
         u"PASSWORD"_s);
     const QCommandLineOption employeeOption(
-        u"employee-password"_s, u"Password semua karyawan demo (bawaan \"%1\")."_s.arg(DemoSeed::defaultEmployeePassword),
+        u"employee-password"_s,
+        u"Password semua karyawan demo (bawaan \"%1\")."_s.arg(DemoSeed::defaultEmployeePassword),
         u"PASSWORD"_s);
     parser.addOptions({portOption, stateOption, certOption, keyOption, integrationOption, employeeOption});
     parser.process(app);
@@ -113,8 +118,8 @@ int main(int argc, char *argv[])
         options.integrationPassword = parser.value(integrationOption);
     if (parser.isSet(employeeOption))
         options.employeePassword = parser.value(employeeOption);
-    if ((options.integrationPassword && options.integrationPassword->isEmpty())
-        || (options.employeePassword && options.employeePassword->isEmpty())) {
+    if ((options.integrationPassword && options.integrationPassword->isEmpty()) ||
+        (options.employeePassword && options.employeePassword->isEmpty())) {
         err << "Password tidak boleh kosong." << Qt::endl;
         return 2;
     }

@@ -4,8 +4,7 @@
 
 PortalContext::PortalContext(PortalState &state)
     : m_state(state)
-{
-}
+{}
 
 QDateTime PortalContext::now() const
 {

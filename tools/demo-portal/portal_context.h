@@ -5,7 +5,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
-
 #include <functional>
 
 // What every endpoint family shares: the one state object, the clock ("now" is injectable so

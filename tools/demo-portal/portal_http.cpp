@@ -61,5 +61,4 @@ PortalError::PortalError(int status, QString code, QString message)
     , m_code(std::move(code))
     , m_message(std::move(message))
     , m_utf8((m_code + u": "_s + m_message).toUtf8())
-{
-}
+{}

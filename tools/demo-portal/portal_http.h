@@ -6,7 +6,6 @@
 #include <QJsonValue>
 #include <QString>
 #include <QUrlQuery>
-
 #include <exception>
 
 // A request as the endpoint handlers see it, apart from the HTTP server, so that handlers can be

@@ -1,7 +1,6 @@
 #include "portal_json.h"
 
 #include <QTimeZone>
-
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;

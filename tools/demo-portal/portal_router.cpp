@@ -1,7 +1,6 @@
 #include "portal_router.h"
 
 #include <QTextStream>
-
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -15,7 +14,8 @@ void PortalRouter::add(const QString &method, const QString &basePath, PortalCon
                        PortalContextHandler handler)
 {
     PortalContext *shared = &context;
-    add(method, basePath, [shared, handler](const PortalRequest &request) { return handler(*shared, request); });
+    add(method, basePath,
+        [shared, handler](const PortalRequest &request) { return handler(*shared, request); });
 }
 
 QString PortalRouter::canonicalPath(const QString &path)
@@ -45,7 +45,8 @@ PortalReply PortalRouter::dispatch(const PortalRequest &request) const
         // A fault of the portal itself; the details go to the console, not to the client.
         QTextStream(stderr) << "Kesalahan internal portal demo pada " << request.method << ' ' << request.path
                             << ": " << error.what() << Qt::endl;
-        return PortalReply::failure(500, u"internal_error"_s, u"Terjadi kesalahan internal pada portal demo."_s);
+        return PortalReply::failure(500, u"internal_error"_s,
+                                    u"Terjadi kesalahan internal pada portal demo."_s);
     }
 }
 

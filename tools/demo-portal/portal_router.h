@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 
 class PortalContext;
@@ -21,7 +20,8 @@ class PortalRouter
 public:
     // basePath without ".php" and without a trailing "/", e.g. "/api/v1/auth/clinic-login".
     void add(const QString &method, const QString &basePath, PortalHandler handler);
-    void add(const QString &method, const QString &basePath, PortalContext &context, PortalContextHandler handler);
+    void add(const QString &method, const QString &basePath, PortalContext &context,
+             PortalContextHandler handler);
 
     // Answers every request: unknown paths with 404 "route_not_found", known paths with another
     // method with 405, refusals raised by handlers with their own status and code.

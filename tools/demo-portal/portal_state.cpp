@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSaveFile>
-
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -137,8 +136,7 @@ EmployeeSession sessionFrom(const QJsonObject &json)
             portaljson::fromTimestamp(json.value(u"expires_at"_s).toString())};
 }
 
-template<typename T, typename F>
-QJsonArray arrayOf(const QList<T> &list, F toJson)
+template<typename T, typename F> QJsonArray arrayOf(const QList<T> &list, F toJson)
 {
     QJsonArray array;
     for (const T &item : list)
@@ -146,8 +144,7 @@ QJsonArray arrayOf(const QList<T> &list, F toJson)
     return array;
 }
 
-template<typename T, typename F>
-QList<T> listOf(const QJsonValue &value, F fromJson)
+template<typename T, typename F> QList<T> listOf(const QJsonValue &value, F fromJson)
 {
     QList<T> list;
     const QJsonArray array = value.toArray();
@@ -246,7 +243,8 @@ EmployeeSession *PortalState::sessionByToken(const QString &token)
 
 void PortalState::removePairing(qint64 pairingId)
 {
-    m_sessions.removeIf([pairingId](const EmployeeSession &session) { return session.pairingId == pairingId; });
+    m_sessions.removeIf(
+        [pairingId](const EmployeeSession &session) { return session.pairingId == pairingId; });
     m_pairings.removeIf([pairingId](const DevicePairing &pairing) { return pairing.id == pairingId; });
 }
 

@@ -9,7 +9,6 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // A role decides the permission keys of its employees.
