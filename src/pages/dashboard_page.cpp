@@ -1,0 +1,569 @@
+#include "pages/dashboard_page.h"
+
+#include "app/theme.h"
+#include "core/api/api_exception.h"
+#include "core/format/format.h"
+#include "core/json/record_read.h"
+#include "ui/empty_state.h"
+#include "ui/busy_indicator.h"
+#include "ui/error_state.h"
+#include "ui/hard_shadow_frame.h"
+#include "ui/icons.h"
+#include "ui/metric_card.h"
+#include "ui/page_header.h"
+#include "ui/status_pill.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString dashboardPath = u"/api/v1/ms/dashboard.php"_s;
+
+constexpr int pageMargin = 24;
+constexpr int sectionSpacing = 18;
+constexpr int metricSpacing = 16;
+constexpr int recentRowHeight = 50;
+
+// Badge colours of the connection card: a pale green when the link works, a pale amber when
+// it needs a look.
+constexpr QColor paleGreen{0xDC, 0xF1, 0xE2};
+constexpr QColor paleAmber{0xFF, 0xE8, 0xB3};
+
+// Second line of the patient cell ("RM ...").
+constexpr int medicalRecordRole = Qt::UserRole + 1;
+
+enum RecentColumn { DateColumn, TransactionColumn, PatientColumn, MethodColumn, AmountColumn, ColumnCount };
+
+// The portal sends its flags as booleans, numbers or words.
+bool readFlag(const QJsonValue &value)
+{
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() != 0;
+    if (value.isString()) {
+        const QString word = value.toString().trimmed().toLower();
+        return word == u"true"_s || word == u"1"_s || word == u"yes"_s || word == u"ya"_s;
+    }
+    return false;
+}
+
+// A count as the portal sent it, "0" when it sent none.
+QString countText(const QJsonValue &value)
+{
+    const QString text = valueText(value);
+    return text.isEmpty() ? u"0"_s : text;
+}
+
+// The figures in equal cells, as many columns as the page's width allows; every cell keeps the
+// width-to-height ratio of its column count, but never gets lower than its card needs.
+class MetricGridLayout final : public QLayout
+{
+public:
+    MetricGridLayout(QWidget *parent, QWidget *page)
+        : QLayout(parent)
+        , m_page(page)
+    {
+        setContentsMargins(0, 0, 0, 0);
+    }
+
+    ~MetricGridLayout() override
+    {
+        while (!m_items.isEmpty())
+            delete m_items.takeFirst();
+    }
+
+    void addItem(QLayoutItem *item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    QSize minimumSize() const override { return {0, heightForWidth(200)}; }
+    QSize sizeHint() const override { return {600, heightForWidth(600)}; }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+
+private:
+    int columns() const { return DashboardPage::metricColumns(m_page ? m_page->width() : 0); }
+
+    int arrange(const QRect &area, bool apply) const
+    {
+        if (m_items.isEmpty())
+            return 0;
+        const int cols = columns();
+        const int rows = int((m_items.size() + cols - 1) / cols);
+        const qreal cellWidth = qMax<qreal>(0, (area.width() - (cols - 1) * metricSpacing) / qreal(cols));
+        int cellHeight = qRound(cellWidth / DashboardPage::metricAspectRatio(cols));
+        for (const QLayoutItem *item : m_items) {
+            const int needed = item->hasHeightForWidth() ? item->heightForWidth(int(cellWidth))
+                                                          : item->minimumSize().height();
+            cellHeight = qMax(cellHeight, needed);
+        }
+        if (apply) {
+            for (qsizetype i = 0; i < m_items.size(); ++i) {
+                const int row = int(i / cols);
+                const int col = int(i % cols);
+                const int left = area.x() + qRound(col * (cellWidth + metricSpacing));
+                const int right = area.x() + qRound(col * (cellWidth + metricSpacing) + cellWidth);
+                m_items[i]->setGeometry(
+                    QRect(left, area.y() + row * (cellHeight + metricSpacing), right - left, cellHeight));
+            }
+        }
+        return rows * cellHeight + (rows - 1) * metricSpacing;
+    }
+
+    QPointer<QWidget> m_page;
+    QList<QLayoutItem *> m_items;
+};
+
+// The patient cell: the name in bold over "RM ..." in small muted text.
+class PatientDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QString name = opt.text;
+        opt.text.clear();
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(2, 0, -2, 0);
+        const QFont nameFont = Theme::body(14, 800);
+        const QFont noteFont = Theme::body(11.5, 600);
+        const QFontMetrics nameMetrics(nameFont);
+        const QFontMetrics noteMetrics(noteFont);
+        const int total = nameMetrics.height() + 1 + noteMetrics.height();
+        const int top = area.y() + (area.height() - total) / 2;
+
+        painter->save();
+        painter->setPen(Theme::Ink);
+        painter->setFont(nameFont);
+        painter->drawText(QRect(area.x(), top, area.width(), nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          nameMetrics.elidedText(name, Qt::ElideRight, area.width()));
+        painter->setPen(Theme::Muted);
+        painter->setFont(noteFont);
+        painter->drawText(QRect(area.x(), top + nameMetrics.height() + 1, area.width(), noteMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          noteMetrics.elidedText(index.data(medicalRecordRole).toString(), Qt::ElideRight,
+                                                 area.width()));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QFontMetrics nameMetrics(Theme::body(14, 800));
+        const QFontMetrics noteMetrics(Theme::body(11.5, 600));
+        const int width = qMax(nameMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()),
+                               noteMetrics.horizontalAdvance(index.data(medicalRecordRole).toString()));
+        Q_UNUSED(option);
+        return {width + 24, nameMetrics.height() + noteMetrics.height() + 14};
+    }
+};
+
+// A table that is as high as its rows (the page scrolls, the table only sideways) and whose
+// columns keep the width of their contents; the width left over goes to one column.
+class RecentTable final : public QTableView
+{
+public:
+    explicit RecentTable(int fillColumn, QWidget *parent = nullptr)
+        : QTableView(parent)
+        , m_fillColumn(fillColumn)
+    {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fitHeight(); });
+    }
+
+    void setModel(QAbstractItemModel *model) override
+    {
+        QTableView::setModel(model);
+        if (!model)
+            return;
+        for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(model, signal, this, [this] { refit(); });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { refit(); });
+        refit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QTableView::resizeEvent(event);
+        fitColumns();
+    }
+
+private:
+    void refit()
+    {
+        fitColumns();
+        fitHeight();
+    }
+
+    void fitColumns()
+    {
+        if (!model())
+            return;
+        QHeaderView *header = horizontalHeader();
+        int total = 0;
+        for (int column = 0; column < model()->columnCount(); ++column) {
+            const int width = qMax(sizeHintForColumn(column), header->sectionSizeHint(column));
+            header->resizeSection(column, width);
+            total += width;
+        }
+        const int slack = viewport()->width() - total;
+        if (slack > 0 && m_fillColumn < model()->columnCount())
+            header->resizeSection(m_fillColumn, header->sectionSize(m_fillColumn) + slack);
+    }
+
+    void fitHeight()
+    {
+        int height = 2 * frameWidth() + horizontalHeader()->sizeHint().height();
+        if (model()) {
+            for (int row = 0; row < model()->rowCount(); ++row)
+                height += rowHeight(row);
+        }
+        if (horizontalScrollBar()->maximum() > 0)
+            height += horizontalScrollBar()->sizeHint().height();
+        setFixedHeight(height);
+    }
+
+    int m_fillColumn;
+};
+
+
+// A figure card keeps its icon and texts together in the middle when its cell is taller than
+// they need, rather than spreading the texts over the height.
+void centreMetricCard(MetricCard *card)
+{
+    QLayout *row = card->layout();
+    if (!row || row->count() < 2)
+        return;
+    if (QWidget *square = row->itemAt(0)->widget())
+        row->setAlignment(square, Qt::AlignVCenter);
+    if (QLayout *texts = row->itemAt(1)->layout())
+        row->setAlignment(texts, Qt::AlignVCenter);
+}
+
+QLabel *cardTitle(const QString &text, const QString &objectName)
+{
+    QLabel *label = Theme::headingLabel(text, 18, 900);
+    label->setObjectName(objectName);
+    return label;
+}
+
+} // namespace
+
+DashboardPage::DashboardPage(ApiClient api, QWidget *parent)
+    : QWidget(parent)
+    , m_api(std::move(api))
+{
+    setObjectName(u"dashboardPage"_s);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+
+    m_loadingView = new QWidget;
+    m_loadingView->setObjectName(u"loadingView"_s);
+    auto *loadingLayout = new QVBoxLayout(m_loadingView);
+    auto *indicator = new BusyIndicator;
+    indicator->setObjectName(u"loadingIndicator"_s);
+    indicator->setAccessibleName(u"Memuat"_s);
+    loadingLayout->addWidget(indicator, 0, Qt::AlignCenter);
+
+    m_errorView = new ErrorState(QString(), [this] { reload(); });
+    m_errorView->setObjectName(u"errorState"_s);
+
+    m_contentView = new QScrollArea;
+    m_contentView->setObjectName(u"dashboardScroll"_s);
+    m_contentView->setFrameShape(QFrame::NoFrame);
+    m_contentView->setWidgetResizable(true);
+    m_contentView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_contentView->setWidget(buildContent());
+
+    m_stack = new QStackedLayout(this);
+    m_stack->addWidget(m_loadingView);
+    m_stack->addWidget(m_errorView);
+    m_stack->addWidget(m_contentView);
+
+    // The desktop's stand-in for pulling the list down.
+    auto *refresh = new QShortcut(QKeySequence::Refresh, this);
+    refresh->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QShortcut::activated, this, &DashboardPage::reload);
+
+    render();
+    reload();
+}
+
+DashboardPage::~DashboardPage() = default;
+
+int DashboardPage::metricColumns(int pageWidth)
+{
+    if (pageWidth > 1350)
+        return 4;
+    if (pageWidth > 850)
+        return 3;
+    return 2;
+}
+
+qreal DashboardPage::metricAspectRatio(int columns)
+{
+    return columns == 4 ? 2.5 : 2.1;
+}
+
+void DashboardPage::reload()
+{
+    QCoro::connect(load(), this, [] {});
+}
+
+QCoro::Task<void> DashboardPage::load()
+{
+    QPointer self(this);
+    const int sequence = ++m_sequence;
+    m_loading = true;
+    m_error.clear();
+    render();
+
+    const ApiClient api = m_api;
+    try {
+        const QJsonObject answer = co_await api.get(dashboardPath);
+        if (!self || sequence != m_sequence)
+            co_return;
+        m_data = answer.value(u"data"_s).toObject();
+    } catch (const std::exception &error) {
+        if (!self || sequence != m_sequence)
+            co_return;
+        m_error = ::errorText(error);
+    }
+    m_loading = false;
+    render();
+}
+
+void DashboardPage::render()
+{
+    if (m_loading) {
+        m_stack->setCurrentWidget(m_loadingView);
+        return;
+    }
+    if (!m_error.isEmpty()) {
+        m_errorView->setMessage(m_error);
+        m_stack->setCurrentWidget(m_errorView);
+        return;
+    }
+    renderContent();
+    m_stack->setCurrentWidget(m_contentView);
+}
+
+QWidget *DashboardPage::buildContent()
+{
+    auto *content = new QWidget;
+    content->setObjectName(u"dashboardContent"_s);
+
+    auto *refresh = Theme::outlinedButton(u"Perbarui"_s, Icons::Refresh);
+    refresh->setObjectName(u"refreshButton"_s);
+    connect(refresh, &QPushButton::clicked, this, &DashboardPage::reload);
+    auto *header = new PageHeader(u"Dashboard"_s,
+                                  u"Ringkasan operasional hari ini dari Zadeduduro System dan data terhubung."_s,
+                                  {refresh});
+
+    m_revenueCard = new MetricCard(u"Pendapatan Hari Ini"_s, QString(), Icons::Payments,
+                                   u"Pembayaran berstatus posted"_s);
+    m_revenueCard->setObjectName(u"revenueCard"_s);
+    m_transactionsCard = new MetricCard(u"Transaksi Hari Ini"_s, QString(), Icons::Receipt);
+    m_transactionsCard->setObjectName(u"transactionsCard"_s);
+    m_openInvoicesCard = new MetricCard(u"Tagihan Belum Lunas"_s, QString(), Icons::RequestQuote, idr(0));
+    m_openInvoicesCard->setObjectName(u"openInvoicesCard"_s);
+    m_schedulesCard = new MetricCard(u"Jadwal Hari Ini"_s, QString(), Icons::CalendarToday);
+    m_schedulesCard->setObjectName(u"schedulesCard"_s);
+    m_visitsCard = new MetricCard(u"Kunjungan Hari Ini"_s, QString(), Icons::EventAvailable);
+    m_visitsCard->setObjectName(u"visitsCard"_s);
+    m_patientsCard = new MetricCard(u"Total Pasien RM"_s, QString(), Icons::People);
+    m_patientsCard->setObjectName(u"patientsCard"_s);
+
+    m_metricGrid = new QWidget;
+    m_metricGrid->setObjectName(u"metricGrid"_s);
+    auto *grid = new MetricGridLayout(m_metricGrid, this);
+    for (MetricCard *card : {m_revenueCard, m_transactionsCard, m_openInvoicesCard, m_schedulesCard, m_visitsCard,
+                             m_patientsCard}) {
+        centreMetricCard(card);
+        grid->addWidget(card);
+    }
+    QSizePolicy gridPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    gridPolicy.setHeightForWidth(true);
+    m_metricGrid->setSizePolicy(gridPolicy);
+
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
+    column->setSpacing(sectionSpacing);
+    column->addWidget(header);
+    column->addSpacing(4);
+    column->addWidget(m_metricGrid);
+    column->addSpacing(4);
+    column->addWidget(buildConnectionCard());
+    column->addWidget(buildRecentCard());
+    column->addStretch(1);
+    return content;
+}
+
+QWidget *DashboardPage::buildConnectionCard()
+{
+    HardShadowFrame *card = Theme::makeCard();
+    card->setObjectName(u"connectionCard"_s);
+
+    auto *badge = new HardShadowFrame;
+    badge->setObjectName(u"connectionBadge"_s);
+    badge->setBorderWidth(1.5);
+    badge->setRadius(3);
+    badge->setFixedSize(48, 48);
+    m_connectionIcon = new Icons::IconLabel(Icons::CloudOff, 26, Theme::Ink);
+    auto *badgeLayout = new QVBoxLayout(badge);
+    badgeLayout->setContentsMargins(0, 0, 0, 0);
+    badgeLayout->addWidget(m_connectionIcon, 0, Qt::AlignCenter);
+    m_connectionBadge = badge;
+
+    m_connectionTitle = Theme::headingLabel(QString(), 16, 900);
+    m_connectionTitle->setObjectName(u"connectionTitle"_s);
+    m_connectionMessage = Theme::mutedLabel(QString());
+    m_connectionMessage->setObjectName(u"connectionMessage"_s);
+    m_connectionMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto *texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(4);
+    texts->addWidget(m_connectionTitle);
+    texts->addWidget(m_connectionMessage);
+
+    m_latencyPill = new StatusPill(QString());
+    m_latencyPill->setObjectName(u"latencyPill"_s);
+
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(14);
+    row->addWidget(badge, 0, Qt::AlignVCenter);
+    row->addLayout(texts, 1);
+    row->addWidget(m_latencyPill, 0, Qt::AlignVCenter);
+    return card;
+}
+
+QWidget *DashboardPage::buildRecentCard()
+{
+    HardShadowFrame *card = Theme::makeCard();
+    card->setObjectName(u"recentCard"_s);
+
+    m_recentModel = new QStandardItemModel(0, ColumnCount, this);
+    m_recentModel->setHorizontalHeaderLabels(
+        {u"Tanggal"_s, u"Transaksi"_s, u"Pasien"_s, u"Metode"_s, u"Nominal"_s});
+    m_recentModel->horizontalHeaderItem(AmountColumn)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    auto *table = new RecentTable(PatientColumn);
+    table->setObjectName(u"recentTable"_s);
+    table->setModel(m_recentModel);
+    table->setItemDelegateForColumn(PatientColumn, new PatientDelegate(table));
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setWordWrap(false);
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(recentRowHeight);
+    QHeaderView *header = table->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setSectionsClickable(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_recentTable = table;
+
+    m_recentEmpty = new EmptyState(u"Belum ada transaksi"_s,
+                                   u"Pembayaran yang dibuat dari Zadeduduro System akan muncul di sini."_s,
+                                   Icons::Receipt);
+    m_recentEmpty->setObjectName(u"recentEmpty"_s);
+
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(18, 16, 18, 18);
+    column->setSpacing(4);
+    column->addWidget(cardTitle(u"Transaksi Terbaru"_s, u"recentTitle"_s));
+    column->addWidget(Theme::mutedLabel(u"Pembayaran terbaru dari tabel keuangan pusat."_s));
+    column->addSpacing(10);
+    column->addWidget(m_recentTable);
+    column->addWidget(m_recentEmpty);
+    return card;
+}
+
+void DashboardPage::renderContent()
+{
+    const QJsonObject metrics = m_data.value(u"metrics"_s).toObject();
+    m_revenueCard->setValue(idr(metrics.value(u"today_revenue"_s)));
+    m_transactionsCard->setValue(countText(metrics.value(u"today_transactions"_s)));
+    m_openInvoicesCard->setValue(countText(metrics.value(u"open_invoices"_s)));
+    m_openInvoicesCard->setNote(idr(metrics.value(u"outstanding_amount"_s)));
+    m_schedulesCard->setValue(countText(metrics.value(u"today_schedules"_s)));
+    m_visitsCard->setValue(countText(metrics.value(u"today_visits"_s)));
+    m_patientsCard->setValue(countText(metrics.value(u"patient_total"_s)));
+
+    const QJsonObject connection = m_data.value(u"rm_connection"_s).toObject();
+    const bool ok = readFlag(connection.value(u"ok"_s));
+    m_connectionIcon->setCode(ok ? Icons::CloudDone : Icons::CloudOff);
+    m_connectionBadge->setFillColor(ok ? paleGreen : paleAmber);
+    m_connectionTitle->setText(ok ? u"Koneksi Rekam Medis Aktif"_s : u"Koneksi Rekam Medis Perlu Diperiksa"_s);
+    m_connectionMessage->setText(compactName(connection.value(u"message"_s)));
+    const QJsonValue latency = connection.value(u"latency_ms"_s);
+    const bool hasLatency = isPresent(latency) && !valueText(latency).trimmed().isEmpty();
+    m_latencyPill->setStatus(hasLatency ? valueText(latency) + u" ms"_s : QString(), ok, false);
+    m_latencyPill->setVisible(hasLatency);
+
+    const QList<QJsonObject> rows = readRecords(m_data.value(u"recent_transactions"_s));
+    m_recentModel->setRowCount(0);
+    for (const QJsonObject &record : rows) {
+        const auto cell = [](const QString &text) {
+            auto *item = new QStandardItem(text);
+            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            return item;
+        };
+        const QString transaction = valueText(record.value(u"transaction_no"_s));
+        QList<QStandardItem *> items(ColumnCount);
+        items[DateColumn] = cell(fmtDateTime(record.value(u"paid_at"_s)));
+        items[TransactionColumn] = cell(transaction.isEmpty() ? u"-"_s : transaction);
+        items[PatientColumn] = cell(compactName(record.value(u"patient_name"_s)));
+        items[PatientColumn]->setData(QString(u"RM "_s + compactName(record.value(u"no_rm"_s))), medicalRecordRole);
+        items[MethodColumn] = cell(compactName(record.value(u"methods"_s)));
+        items[AmountColumn] = cell(idr(record.value(u"amount"_s)));
+        items[AmountColumn]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        items[AmountColumn]->setFont(Theme::body(14, 800));
+        m_recentModel->appendRow(items);
+    }
+    m_recentTable->setVisible(!rows.isEmpty());
+    m_recentEmpty->setVisible(rows.isEmpty());
+}
