@@ -4,8 +4,8 @@
 #include "core/api/api_exception.h"
 #include "core/format/format.h"
 #include "core/json/record_read.h"
-#include "ui/empty_state.h"
 #include "ui/busy_indicator.h"
+#include "ui/empty_state.h"
 #include "ui/error_state.h"
 #include "ui/hard_shadow_frame.h"
 #include "ui/icons.h"
@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QJsonArray>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -29,8 +28,6 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -51,7 +48,15 @@ constexpr QColor paleAmber{0xFF, 0xE8, 0xB3};
 // Second line of the patient cell ("RM ...").
 constexpr int medicalRecordRole = Qt::UserRole + 1;
 
-enum RecentColumn { DateColumn, TransactionColumn, PatientColumn, MethodColumn, AmountColumn, ColumnCount };
+enum RecentColumn
+{
+    DateColumn,
+    TransactionColumn,
+    PatientColumn,
+    MethodColumn,
+    AmountColumn,
+    ColumnCount
+};
 
 // The portal sends its flags as booleans, numbers or words.
 bool readFlag(const QJsonValue &value)
@@ -62,7 +67,7 @@ bool readFlag(const QJsonValue &value)
         return value.toDouble() != 0;
     if (value.isString()) {
         const QString word = value.toString().trimmed().toLower();
-        return word == u"true"_s || word == u"1"_s || word == u"yes"_s || word == u"ya"_s;
+        return word == u"true"_s || word == u"1"_s || word == u"yes"_s;
     }
     return false;
 }
@@ -124,7 +129,7 @@ private:
         int cellHeight = qRound(cellWidth / DashboardPage::metricAspectRatio(cols));
         for (const QLayoutItem *item : m_items) {
             const int needed = item->hasHeightForWidth() ? item->heightForWidth(int(cellWidth))
-                                                          : item->minimumSize().height();
+                                                         : item->minimumSize().height();
             cellHeight = qMax(cellHeight, needed);
         }
         if (apply) {
@@ -160,7 +165,8 @@ public:
         QStyle *style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
-        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(2, 0, -2, 0);
+        const QRect area =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(2, 0, -2, 0);
         const QFont nameFont = Theme::body(14, 800);
         const QFont noteFont = Theme::body(11.5, 600);
         const QFontMetrics nameMetrics(nameFont);
@@ -171,14 +177,15 @@ public:
         painter->save();
         painter->setPen(Theme::Ink);
         painter->setFont(nameFont);
-        painter->drawText(QRect(area.x(), top, area.width(), nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        painter->drawText(QRect(area.x(), top, area.width(), nameMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
                           nameMetrics.elidedText(name, Qt::ElideRight, area.width()));
         painter->setPen(Theme::Muted);
         painter->setFont(noteFont);
-        painter->drawText(QRect(area.x(), top + nameMetrics.height() + 1, area.width(), noteMetrics.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter,
-                          noteMetrics.elidedText(index.data(medicalRecordRole).toString(), Qt::ElideRight,
-                                                 area.width()));
+        painter->drawText(
+            QRect(area.x(), top + nameMetrics.height() + 1, area.width(), noteMetrics.height()),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            noteMetrics.elidedText(index.data(medicalRecordRole).toString(), Qt::ElideRight, area.width()));
         painter->restore();
     }
 
@@ -264,7 +271,6 @@ private:
 
     int m_fillColumn;
 };
-
 
 // A figure card keeps its icon and texts together in the middle when its cell is taller than
 // they need, rather than spreading the texts over the height.
@@ -395,9 +401,9 @@ QWidget *DashboardPage::buildContent()
     auto *refresh = Theme::outlinedButton(u"Perbarui"_s, Icons::Refresh);
     refresh->setObjectName(u"refreshButton"_s);
     connect(refresh, &QPushButton::clicked, this, &DashboardPage::reload);
-    auto *header = new PageHeader(u"Dashboard"_s,
-                                  u"Ringkasan operasional hari ini dari Zadeduduro System dan data terhubung."_s,
-                                  {refresh});
+    auto *header = new PageHeader(
+        u"Dashboard"_s, u"Ringkasan operasional hari ini dari Zadeduduro System dan data terhubung."_s,
+        {refresh});
 
     m_revenueCard = new MetricCard(u"Pendapatan Hari Ini"_s, QString(), Icons::Payments,
                                    u"Pembayaran berstatus posted"_s);
@@ -416,8 +422,8 @@ QWidget *DashboardPage::buildContent()
     m_metricGrid = new QWidget;
     m_metricGrid->setObjectName(u"metricGrid"_s);
     auto *grid = new MetricGridLayout(m_metricGrid, this);
-    for (MetricCard *card : {m_revenueCard, m_transactionsCard, m_openInvoicesCard, m_schedulesCard, m_visitsCard,
-                             m_patientsCard}) {
+    for (MetricCard *card : {m_revenueCard, m_transactionsCard, m_openInvoicesCard, m_schedulesCard,
+                             m_visitsCard, m_patientsCard}) {
         centreMetricCard(card);
         grid->addWidget(card);
     }
@@ -537,7 +543,8 @@ void DashboardPage::renderContent()
     const bool ok = readFlag(connection.value(u"ok"_s));
     m_connectionIcon->setCode(ok ? Icons::CloudDone : Icons::CloudOff);
     m_connectionBadge->setFillColor(ok ? paleGreen : paleAmber);
-    m_connectionTitle->setText(ok ? u"Koneksi Rekam Medis Aktif"_s : u"Koneksi Rekam Medis Perlu Diperiksa"_s);
+    m_connectionTitle->setText(ok ? u"Koneksi Rekam Medis Aktif"_s
+                                  : u"Koneksi Rekam Medis Perlu Diperiksa"_s);
     m_connectionMessage->setText(compactName(connection.value(u"message"_s)));
     const QJsonValue latency = connection.value(u"latency_ms"_s);
     const bool hasLatency = isPresent(latency) && !valueText(latency).trimmed().isEmpty();
@@ -557,7 +564,8 @@ void DashboardPage::renderContent()
         items[DateColumn] = cell(fmtDateTime(record.value(u"paid_at"_s)));
         items[TransactionColumn] = cell(transaction.isEmpty() ? u"-"_s : transaction);
         items[PatientColumn] = cell(compactName(record.value(u"patient_name"_s)));
-        items[PatientColumn]->setData(QString(u"RM "_s + compactName(record.value(u"no_rm"_s))), medicalRecordRole);
+        items[PatientColumn]->setData(QString(u"RM "_s + compactName(record.value(u"no_rm"_s))),
+                                      medicalRecordRole);
         items[MethodColumn] = cell(compactName(record.value(u"methods"_s)));
         items[AmountColumn] = cell(idr(record.value(u"amount"_s)));
         items[AmountColumn]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

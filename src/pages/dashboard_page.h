@@ -2,11 +2,10 @@
 
 #include "core/api/api_client.h"
 
+#include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
 #include <QWidget>
-
-#include <QCoroTask>
 
 class EmptyState;
 class ErrorState;

@@ -58,8 +58,9 @@ SettingsPage::SettingsPage(SessionController *controller, QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
     column->setSpacing(18);
-    column->addWidget(new PageHeader(u"Informasi Aplikasi"_s,
-                                     u"Status pairing perangkat, koneksi, dan identitas pengguna Zadeduduro System."_s));
+    column->addWidget(
+        new PageHeader(u"Informasi Aplikasi"_s,
+                       u"Status pairing perangkat, koneksi, dan identitas pengguna Zadeduduro System."_s));
     column->addSpacing(4);
     column->addWidget(buildPairingCard());
     column->addWidget(buildPermissionsCard());
@@ -166,9 +167,10 @@ QWidget *SettingsPage::buildExitCard()
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(18, 16, 18, 16);
     column->setSpacing(14);
-    column->addLayout(exitRow(
-        u"Keluar dari akun karyawan"_s,
-        u"Hanya sesi pengguna yang dicabut. Pairing klinik pada perangkat ini tetap tersimpan."_s, m_logoutButton));
+    column->addLayout(
+        exitRow(u"Keluar dari akun karyawan"_s,
+                u"Hanya sesi pengguna yang dicabut. Pairing klinik pada perangkat ini tetap tersimpan."_s,
+                m_logoutButton));
     column->addWidget(divider());
     column->addLayout(exitRow(u"Ganti Klinik / Reset Perangkat"_s,
                               u"Mencabut pairing klinik. Setelah itu perangkat wajib melakukan pairing ulang "
@@ -183,7 +185,8 @@ void SettingsPage::render()
     const auto &clinic = controller ? controller->clinic() : std::nullopt;
     const auto &session = controller ? controller->session() : std::nullopt;
 
-    m_serverValue->setText(controller && !controller->serverUrl().isEmpty() ? controller->serverUrl() : u"-"_s);
+    m_serverValue->setText(controller && !controller->serverUrl().isEmpty() ? controller->serverUrl()
+                                                                            : u"-"_s);
     m_statusValue->setText(u"TERHUBUNG"_s);
     m_clinicValue->setText(clinic ? joined(clinic->clinicName, clinic->clinicCode) : u"-"_s);
     m_userValue->setText(session ? joined(session->fullName, session->employeeNo) : u"-"_s);

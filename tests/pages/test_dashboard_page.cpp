@@ -14,7 +14,6 @@
 #include <QSet>
 #include <QTableView>
 #include <QTest>
-
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,48 +31,47 @@ QJsonObject answer(const QJsonObject &data)
 QJsonObject fullData()
 {
     return {
-        {u"metrics"_s,
-         QJsonObject{{u"today_revenue"_s, 4875000},
-                     {u"today_transactions"_s, 14},
-                     {u"open_invoices"_s, u"6"_s},
-                     {u"outstanding_amount"_s, u"3250000.00"_s},
-                     {u"today_schedules"_s, 38},
-                     {u"today_visits"_s, 27},
-                     {u"patient_total"_s, 1284}}},
+        {u"metrics"_s, QJsonObject{{u"today_revenue"_s, 4875000},
+                                   {u"today_transactions"_s, 14},
+                                   {u"open_invoices"_s, u"6"_s},
+                                   {u"outstanding_amount"_s, u"3250000.00"_s},
+                                   {u"today_schedules"_s, 38},
+                                   {u"today_visits"_s, 27},
+                                   {u"patient_total"_s, 1284}}},
         {u"rm_connection"_s,
-         QJsonObject{{u"ok"_s, true},
-                     {u"message"_s, u"Sinkron dengan server Rekam Medis pusat, data terakhir 2 menit lalu."_s},
-                     {u"latency_ms"_s, 84}}},
+         QJsonObject{
+             {u"ok"_s, true},
+             {u"message"_s, u"Sinkron dengan server Rekam Medis pusat, data terakhir 2 menit lalu."_s},
+             {u"latency_ms"_s, 84}}},
         {u"recent_transactions"_s,
-         QJsonArray{
-             QJsonObject{{u"paid_at"_s, u"2024-08-05 14:03:59"_s},
-                         {u"transaction_no"_s, u"TRX-20240805-0014"_s},
-                         {u"patient_name"_s, u"Alya Putri Ramadhani"_s},
-                         {u"no_rm"_s, u"000812"_s},
-                         {u"methods"_s, u"CASH"_s},
-                         {u"amount"_s, 350000}},
-             QJsonObject{{u"paid_at"_s, u"2024-08-05T11:20:00"_s},
-                         {u"transaction_no"_s, u"TRX-20240805-0013"_s},
-                         {u"patient_name"_s, u"Muhammad Rafa Aditya"_s},
-                         {u"no_rm"_s, u"000655"_s},
-                         {u"methods"_s, u"QRIS, CASH"_s},
-                         {u"amount"_s, u"1250000"_s}},
-             QJsonObject{{u"paid_at"_s, u"2024-08-05 09:41:12"_s},
-                         {u"transaction_no"_s, u"TRX-20240805-0012"_s},
-                         {u"patient_name"_s, u"Kenzo Hartanto"_s},
-                         {u"no_rm"_s, u"001207"_s},
-                         {u"methods"_s, u"TRANSFER"_s},
-                         {u"amount"_s, 725000}},
-             QJsonObject{{u"paid_at"_s, u"2024-08-05 08:15:00"_s},
-                         {u"transaction_no"_s, u"TRX-20240805-0011"_s},
-                         {u"patient_name"_s, u"Nadia Salsabila"_s},
-                         {u"no_rm"_s, u"000431"_s},
-                         {u"methods"_s, u"DEBIT"_s},
-                         {u"amount"_s, 480000}},
-             // What a portal may leave out: the number, the record number and the method.
-             QJsonObject{{u"paid_at"_s, u"2024-08-04 16:52:30"_s},
-                         {u"patient_name"_s, u"Bima Saputra"_s},
-                         {u"amount"_s, 2070000.4}}}},
+         QJsonArray{QJsonObject{{u"paid_at"_s, u"2024-08-05 14:03:59"_s},
+                                {u"transaction_no"_s, u"TRX-20240805-0014"_s},
+                                {u"patient_name"_s, u"Alya Putri Ramadhani"_s},
+                                {u"no_rm"_s, u"000812"_s},
+                                {u"methods"_s, u"CASH"_s},
+                                {u"amount"_s, 350000}},
+                    QJsonObject{{u"paid_at"_s, u"2024-08-05T11:20:00"_s},
+                                {u"transaction_no"_s, u"TRX-20240805-0013"_s},
+                                {u"patient_name"_s, u"Muhammad Rafa Aditya"_s},
+                                {u"no_rm"_s, u"000655"_s},
+                                {u"methods"_s, u"QRIS, CASH"_s},
+                                {u"amount"_s, u"1250000"_s}},
+                    QJsonObject{{u"paid_at"_s, u"2024-08-05 09:41:12"_s},
+                                {u"transaction_no"_s, u"TRX-20240805-0012"_s},
+                                {u"patient_name"_s, u"Kenzo Hartanto"_s},
+                                {u"no_rm"_s, u"001207"_s},
+                                {u"methods"_s, u"TRANSFER"_s},
+                                {u"amount"_s, 725000}},
+                    QJsonObject{{u"paid_at"_s, u"2024-08-05 08:15:00"_s},
+                                {u"transaction_no"_s, u"TRX-20240805-0011"_s},
+                                {u"patient_name"_s, u"Nadia Salsabila"_s},
+                                {u"no_rm"_s, u"000431"_s},
+                                {u"methods"_s, u"DEBIT"_s},
+                                {u"amount"_s, 480000}},
+                    // What a portal may leave out: the number, the record number and the method.
+                    QJsonObject{{u"paid_at"_s, u"2024-08-04 16:52:30"_s},
+                                {u"patient_name"_s, u"Bima Saputra"_s},
+                                {u"amount"_s, 2070000.4}}}},
     };
 }
 
@@ -89,7 +87,8 @@ class TestDashboardPage : public QObject
     {
         ApiClientOptions options;
         options.responseStartTimeout = 3s;
-        auto page = std::make_unique<DashboardPage>(ApiClient(m_portal->baseUrl(), u"employee-token"_s, options));
+        auto page =
+            std::make_unique<DashboardPage>(ApiClient(m_portal->baseUrl(), u"employee-token"_s, options));
         page->resize(size);
         page->show();
         return page;
@@ -118,10 +117,7 @@ class TestDashboardPage : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        Theme::applyAppTheme(*static_cast<QApplication *>(QCoreApplication::instance()));
-    }
+    void initTestCase() { Theme::applyAppTheme(*static_cast<QApplication *>(QCoreApplication::instance())); }
 
     void init()
     {
@@ -186,7 +182,8 @@ private Q_SLOTS:
         QStringList headers;
         for (int column = 0; column < model->columnCount(); ++column)
             headers << model->headerData(column, Qt::Horizontal).toString();
-        QCOMPARE(headers, (QStringList{u"Tanggal"_s, u"Transaksi"_s, u"Pasien"_s, u"Metode"_s, u"Nominal"_s}));
+        QCOMPARE(headers,
+                 (QStringList{u"Tanggal"_s, u"Transaksi"_s, u"Pasien"_s, u"Metode"_s, u"Nominal"_s}));
         QCOMPARE(model->rowCount(), 5);
 
         QCOMPARE(cell(table, 0, 0), u"05 Agu 2024, 14:03"_s);
@@ -219,8 +216,8 @@ private Q_SLOTS:
 
         QCOMPARE(metricValue(*page, u"revenueCard"_s), u"Rp 0"_s);
         QCOMPARE(page->findChild<MetricCard *>(u"openInvoicesCard"_s)->note(), u"Rp 0"_s);
-        for (const QString &name : {u"transactionsCard"_s, u"openInvoicesCard"_s, u"schedulesCard"_s, u"visitsCard"_s,
-                                    u"patientsCard"_s})
+        for (const QString &name : {u"transactionsCard"_s, u"openInvoicesCard"_s, u"schedulesCard"_s,
+                                    u"visitsCard"_s, u"patientsCard"_s})
             QCOMPARE(metricValue(*page, name), u"0"_s);
 
         QVERIFY(!page->findChild<QWidget *>(u"recentTable"_s)->isVisible());
@@ -239,15 +236,16 @@ private Q_SLOTS:
         const QString active = u"Koneksi Rekam Medis Aktif"_s;
         const QString check = u"Koneksi Rekam Medis Perlu Diperiksa"_s;
         QTest::newRow("down, no latency")
-            << QJsonValue(QJsonObject{{u"ok"_s, false}, {u"message"_s, u"Server RM tidak menjawab"_s}}) << check
-            << u"Server RM tidak menjawab"_s << QString() << false;
-        QTest::newRow("down, slow") << QJsonValue(QJsonObject{{u"ok"_s, false}, {u"latency_ms"_s, 2300}}) << check
-                                    << u"-"_s << u"2300 ms"_s << false;
+            << QJsonValue(QJsonObject{{u"ok"_s, false}, {u"message"_s, u"Server RM tidak menjawab"_s}})
+            << check << u"Server RM tidak menjawab"_s << QString() << false;
+        QTest::newRow("down, slow") << QJsonValue(QJsonObject{{u"ok"_s, false}, {u"latency_ms"_s, 2300}})
+                                    << check << u"-"_s << u"2300 ms"_s << false;
         QTest::newRow("up, latency as text")
-            << QJsonValue(QJsonObject{{u"ok"_s, true}, {u"message"_s, u"OK"_s}, {u"latency_ms"_s, u"41"_s}}) << active
-            << u"OK"_s << u"41 ms"_s << true;
-        QTest::newRow("up as number") << QJsonValue(QJsonObject{{u"ok"_s, 1}, {u"latency_ms"_s, QJsonValue()}})
-                                      << active << u"-"_s << QString() << true;
+            << QJsonValue(QJsonObject{{u"ok"_s, true}, {u"message"_s, u"OK"_s}, {u"latency_ms"_s, u"41"_s}})
+            << active << u"OK"_s << u"41 ms"_s << true;
+        QTest::newRow("up as number")
+            << QJsonValue(QJsonObject{{u"ok"_s, 1}, {u"latency_ms"_s, QJsonValue()}}) << active << u"-"_s
+            << QString() << true;
         QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << check << u"-"_s << QString() << false;
     }
     void connectionCard()
@@ -279,7 +277,8 @@ private Q_SLOTS:
     {
         m_portal->scriptSequence(
             "GET", dashboardPath,
-            {ScriptedAnswer::json(QJsonObject{{u"ok"_s, false}, {u"message"_s, u"Database sedang sibuk"_s}}, 500),
+            {ScriptedAnswer::json(QJsonObject{{u"ok"_s, false}, {u"message"_s, u"Database sedang sibuk"_s}},
+                                  500),
              ScriptedAnswer::json(answer(fullData()))});
         auto page = openPage();
         waitUntilLoaded(*page);
@@ -308,8 +307,9 @@ private Q_SLOTS:
         QJsonObject later = fullData();
         later.insert(u"metrics"_s, QJsonObject{{u"today_revenue"_s, 5225000}, {u"today_transactions"_s, 15}});
         later.insert(u"recent_transactions"_s, QJsonArray());
-        m_portal->scriptSequence("GET", dashboardPath,
-                                 {ScriptedAnswer::json(answer(fullData())), ScriptedAnswer::json(answer(later))});
+        m_portal->scriptSequence(
+            "GET", dashboardPath,
+            {ScriptedAnswer::json(answer(fullData())), ScriptedAnswer::json(answer(later))});
         auto page = openPage();
         waitUntilLoaded(*page);
         QCOMPARE(page->findChild<QTableView *>(u"recentTable"_s)->model()->rowCount(), 5);
@@ -392,10 +392,14 @@ private Q_SLOTS:
         waitUntilLoaded(*page);
         QTest::qWait(50);
         QVERIFY(page->grab().save(folder + u"/dashboard_page.png"_s));
-        QVERIFY(page->findChild<QWidget *>(u"dashboardContent"_s)->grab().save(folder + u"/dashboard_page_full.png"_s));
+        QVERIFY(page->findChild<QWidget *>(u"dashboardContent"_s)
+                    ->grab()
+                    .save(folder + u"/dashboard_page_full.png"_s));
 
         QJsonObject empty = fullData();
-        empty.insert(u"rm_connection"_s, QJsonObject{{u"ok"_s, false}, {u"message"_s, u"Server Rekam Medis tidak dapat dihubungi."_s}});
+        empty.insert(
+            u"rm_connection"_s,
+            QJsonObject{{u"ok"_s, false}, {u"message"_s, u"Server Rekam Medis tidak dapat dihubungi."_s}});
         empty.insert(u"recent_transactions"_s, QJsonArray());
         m_portal->onGet(dashboardPath, ScriptedAnswer::json(answer(empty)));
         page->reload();
@@ -404,7 +408,8 @@ private Q_SLOTS:
         QVERIFY(page->grab().save(folder + u"/dashboard_page_empty.png"_s));
 
         m_portal->onGet(dashboardPath,
-                        ScriptedAnswer::json(QJsonObject{{u"ok"_s, false}, {u"message"_s, u"Database sedang sibuk"_s}}, 500));
+                        ScriptedAnswer::json(
+                            QJsonObject{{u"ok"_s, false}, {u"message"_s, u"Database sedang sibuk"_s}}, 500));
         page->reload();
         waitUntilLoaded(*page);
         QTest::qWait(50);
@@ -421,7 +426,9 @@ private Q_SLOTS:
         QVERIFY(page->grab().save(folder + u"/dashboard_page_900.png"_s));
         page->resize(640, 800);
         QTest::qWait(50);
-        QVERIFY(page->findChild<QWidget *>(u"dashboardContent"_s)->grab().save(folder + u"/dashboard_page_640_full.png"_s));
+        QVERIFY(page->findChild<QWidget *>(u"dashboardContent"_s)
+                    ->grab()
+                    .save(folder + u"/dashboard_page_640_full.png"_s));
         page->resize(1440, 900);
         QTest::qWait(50);
         QVERIFY(page->grab().save(folder + u"/dashboard_page_1440.png"_s));

@@ -15,7 +15,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -35,7 +34,9 @@ QSettings prefs()
 
 QJsonObject clinicJson()
 {
-    return {{u"id"_s, 7}, {u"clinic_code"_s, u"NVR0001"_s}, {u"clinic_name"_s, u"Klinik Tumbuh Kembang Nolvari"_s}};
+    return {{u"id"_s, 7},
+            {u"clinic_code"_s, u"NVR0001"_s},
+            {u"clinic_name"_s, u"Klinik Tumbuh Kembang Nolvari"_s}};
 }
 
 QJsonObject loginAnswer(const QString &unit, const QJsonArray &permissions)
@@ -43,10 +44,9 @@ QJsonObject loginAnswer(const QString &unit, const QJsonArray &permissions)
     return {{u"ok"_s, true},
             {u"access_token"_s, u"employee-token"_s},
             {u"clinic"_s, clinicJson()},
-            {u"employee"_s,
-             QJsonObject{{u"employee_no"_s, u"2618100007"_s},
-                         {u"full_name"_s, u"Sari Wulandari"_s},
-                         {u"unit_name"_s, unit}}},
+            {u"employee"_s, QJsonObject{{u"employee_no"_s, u"2618100007"_s},
+                                        {u"full_name"_s, u"Sari Wulandari"_s},
+                                        {u"unit_name"_s, unit}}},
             {u"access"_s, QJsonObject{{u"role_label"_s, u"Kasir"_s}, {u"permissions"_s, permissions}}}};
 }
 
