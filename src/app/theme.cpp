@@ -2,6 +2,7 @@
 
 #include "ui/hard_shadow_frame.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGraphicsDropShadowEffect>
@@ -60,6 +61,9 @@ public:
         case PM_CheckBoxLabelSpacing:
         case PM_RadioButtonLabelSpacing:
             return 8;
+        case PM_ComboBoxFrameWidth:
+        case PM_SpinBoxFrameWidth:
+            return 3;
         default:
             return QProxyStyle::pixelMetric(metric, option, widget);
         }
@@ -78,6 +82,118 @@ public:
         }
     }
 
+    using QProxyStyle::polish;
+    void polish(QWidget *widget) override
+    {
+        QProxyStyle::polish(widget);
+        // With an application style sheet, Qt sizes spin and date boxes itself and ignores
+        // sizeFromContents(); a minimum height keeps them as tall as the line edits.
+        if (qobject_cast<QAbstractSpinBox *>(widget)) {
+            const int height = qMax(widget->fontMetrics().height(), 14) + 14;
+            if (widget->minimumHeight() < height)
+                widget->setMinimumHeight(height);
+        }
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contents,
+                           const QWidget *widget) const override
+    {
+        // As tall as a line edit of the style sheet (text, 1 + 1 margin, 4 + 4 padding, 2 + 2
+        // border) so that the fields of a form line up.
+        const int fieldHeight = qMax(option->fontMetrics.height(), 14) + 14;
+        switch (type) {
+        case CT_ComboBox:
+            return {contents.width() + fieldTextInset + comboArrowWidth + 4, qMax(fieldHeight, contents.height() + 6)};
+        case CT_SpinBox: {
+            const auto *spin = qstyleoption_cast<const QStyleOptionSpinBox *>(option);
+            const bool buttons = spin && spin->buttonSymbols != QAbstractSpinBox::NoButtons;
+            return {contents.width() + fieldTextInset + (buttons ? spinButtonWidth : 0) + 6,
+                    qMax(fieldHeight, contents.height() + 6)};
+        }
+        default:
+            return QProxyStyle::sizeFromContents(type, option, contents, widget);
+        }
+    }
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,
+                         const QWidget *widget) const override
+    {
+        const QRect r = option->rect;
+        if (control == CC_ComboBox) {
+            switch (sub) {
+            case SC_ComboBoxFrame:
+            case SC_ComboBoxListBoxPopup:
+                return r;
+            case SC_ComboBoxArrow:
+                return visualRect(option->direction, r,
+                                  QRect(r.right() - comboArrowWidth, r.top() + 3, comboArrowWidth - 3, r.height() - 6));
+            case SC_ComboBoxEditField:
+                return visualRect(option->direction, r, r.adjusted(fieldTextInset, 3, -comboArrowWidth, -3));
+            default:
+                break;
+            }
+        } else if (control == CC_SpinBox) {
+            const auto *spin = qstyleoption_cast<const QStyleOptionSpinBox *>(option);
+            const int buttons = spin && spin->buttonSymbols != QAbstractSpinBox::NoButtons ? spinButtonWidth : 0;
+            const int inner = r.height() - 6;
+            switch (sub) {
+            case SC_SpinBoxFrame:
+                return r;
+            case SC_SpinBoxEditField:
+                return visualRect(option->direction, r, r.adjusted(fieldTextInset, 3, -buttons - 3, -3));
+            case SC_SpinBoxUp:
+                if (!buttons)
+                    return {};
+                return visualRect(option->direction, r,
+                                  QRect(r.right() - buttons - 2, r.top() + 3, buttons, inner / 2));
+            case SC_SpinBoxDown:
+                if (!buttons)
+                    return {};
+                return visualRect(option->direction, r,
+                                  QRect(r.right() - buttons - 2, r.top() + 3 + inner / 2, buttons, inner - inner / 2));
+            default:
+                break;
+            }
+        }
+        return QProxyStyle::subControlRect(control, option, sub, widget);
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        const bool error = widget && widget->property("error").toBool();
+        if (control == CC_ComboBox) {
+            const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option);
+            if (!combo || combo->frame)
+                drawFieldFrame(painter, option->rect, option->state, error);
+            if (option->subControls & SC_ComboBoxArrow) {
+                QStyleOption arrow(*option);
+                arrow.rect = subControlRect(control, option, SC_ComboBoxArrow, widget);
+                drawChevron(PE_IndicatorArrowDown, &arrow, painter, 10);
+            }
+            return;
+        }
+        if (control == CC_SpinBox) {
+            const auto *spin = qstyleoption_cast<const QStyleOptionSpinBox *>(option);
+            if (!spin || spin->frame)
+                drawFieldFrame(painter, option->rect, option->state, error);
+            if (spin && spin->buttonSymbols != QAbstractSpinBox::NoButtons) {
+                QStyleOption arrow(*option);
+                arrow.rect = subControlRect(control, option, SC_SpinBoxUp, widget);
+                if (!(spin->stepEnabled & QAbstractSpinBox::StepUpEnabled))
+                    arrow.state &= ~State_Enabled;
+                drawChevron(PE_IndicatorArrowUp, &arrow, painter, 8);
+                arrow.state = option->state;
+                arrow.rect = subControlRect(control, option, SC_SpinBoxDown, widget);
+                if (!(spin->stepEnabled & QAbstractSpinBox::StepDownEnabled))
+                    arrow.state &= ~State_Enabled;
+                drawChevron(PE_IndicatorArrowDown, &arrow, painter, 8);
+            }
+            return;
+        }
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget) const override
     {
@@ -93,16 +209,57 @@ public:
         case PE_IndicatorArrowUp:
         case PE_IndicatorArrowLeft:
         case PE_IndicatorArrowRight:
-            drawChevron(element, option, painter);
+            drawChevron(element, option, painter, 10);
             return;
         case PE_FrameFocusRect:
-            return; // focus shows in borders and backgrounds, not in dotted rectangles
+            drawFocusRing(option, painter);
+            return;
         default:
             QProxyStyle::drawPrimitive(element, option, painter, widget);
         }
     }
 
 private:
+    static constexpr int fieldTextInset = 10;
+    static constexpr int comboArrowWidth = 28;
+    static constexpr int spinButtonWidth = 20;
+
+    // The frame of drop-downs and spin boxes, matching the line edits of the style sheet:
+    // white, radius 3, ink border 2 wide and 3 when focused, the error colour on error.
+    static void drawFieldFrame(QPainter *painter, const QRect &rect, State state, bool error)
+    {
+        const bool enabled = state & State_Enabled;
+        const QColor border = !enabled ? QColor(0x9A, 0x9A, 0x9A) : error ? Error : Ink;
+        const int width = enabled && (state & State_HasFocus) ? 3 : 2;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        QPainterPath outer;
+        outer.addRoundedRect(QRectF(rect), 3, 3);
+        painter->setBrush(border);
+        painter->drawPath(outer);
+        QPainterPath inner;
+        inner.addRoundedRect(QRectF(rect).adjusted(width, width, -width, -width), 1, 1);
+        painter->setBrush(enabled ? White : QColor(0xF3, 0xF1, 0xEA));
+        painter->drawPath(inner);
+        painter->restore();
+    }
+
+    // Buttons and check boxes show focus only when it came from the keyboard: a window that
+    // opens with focus on its first button should not look as if that button were pressed.
+    static void drawFocusRing(const QStyleOption *option, QPainter *painter)
+    {
+        if (!(option->state & State_KeyboardFocusChange) || !(option->state & State_HasFocus))
+            return;
+        const bool darkBackground = option->palette.color(QPalette::Button).lightness() < 128;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(darkBackground ? Accent : Ink, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(-2, -1, 2, 1), 2, 2);
+        painter->restore();
+    }
+
     static qreal pixelWidth(const QPainter *painter, qreal width)
     {
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
@@ -173,13 +330,11 @@ private:
         painter->restore();
     }
 
-    static void drawChevron(PrimitiveElement element, const QStyleOption *option, QPainter *painter)
+    static void drawChevron(PrimitiveElement element, const QStyleOption *option, QPainter *painter, qreal maxSize)
     {
         const bool enabled = option->state & State_Enabled;
-        QColor color = option->palette.color(QPalette::ButtonText);
-        if (!enabled)
-            color = QColor(0x9A, 0x9A, 0x9A);
-        const qreal size = qMin<qreal>(10, qMin(option->rect.width(), option->rect.height()));
+        const QColor color = enabled ? option->palette.color(QPalette::ButtonText) : QColor(0x9A, 0x9A, 0x9A);
+        const qreal size = qMin(maxSize, qreal(qMin(option->rect.width(), option->rect.height())));
         if (size <= 2)
             return;
         const QPointF c = QRectF(option->rect).center();
@@ -272,20 +427,19 @@ QPushButton {
     background-color: %WHITE%; color: %INK%; border: 2px solid %INK%; border-radius: 3px;
     padding: 5px 14px; font-weight: 900; min-height: 20px;
 }
-QPushButton:hover, QPushButton:focus { background-color: %ACCENT_20%; }
+QPushButton:hover { background-color: %ACCENT_20%; }
 QPushButton:pressed, QPushButton:checked { background-color: %ACCENT_45%; }
 QPushButton:disabled { background-color: %WHITE%; color: #9A9A9A; border-color: #9A9A9A; }
 
 QPushButton[variant="filled"] { background-color: %INK%; color: %WHITE%; border-color: %INK%; }
 QPushButton[variant="filled"]:hover { background-color: #333333; border-color: #333333; }
-QPushButton[variant="filled"]:focus { border-color: %ACCENT%; }
 QPushButton[variant="filled"]:pressed { background-color: #000000; }
 QPushButton[variant="filled"]:disabled {
     background-color: %DISABLED%; border-color: %DISABLED%; color: %WHITE%;
 }
 
 QPushButton[variant="tonal"] { background-color: %ACCENT%; color: %INK%; border-color: %INK%; }
-QPushButton[variant="tonal"]:hover, QPushButton[variant="tonal"]:focus { background-color: #F9D46A; }
+QPushButton[variant="tonal"]:hover { background-color: #F9D46A; }
 QPushButton[variant="tonal"]:pressed { background-color: #E9B92F; }
 QPushButton[variant="tonal"]:disabled {
     background-color: #F3F1EA; color: #9A9A9A; border-color: #9A9A9A;
@@ -293,7 +447,6 @@ QPushButton[variant="tonal"]:disabled {
 
 QPushButton[variant="danger"] { background-color: %ERROR%; color: %WHITE%; border-color: %ERROR%; }
 QPushButton[variant="danger"]:hover { background-color: #9A1F18; border-color: #9A1F18; }
-QPushButton[variant="danger"]:focus { border-color: %INK%; }
 QPushButton[variant="danger"]:disabled {
     background-color: %DISABLED%; border-color: %DISABLED%; color: %WHITE%;
 }
@@ -302,7 +455,7 @@ QPushButton[variant="text"] {
     background-color: transparent; color: %INK%; border: none; border-radius: 2px;
     padding: 4px 6px; text-decoration: underline;
 }
-QPushButton[variant="text"]:hover, QPushButton[variant="text"]:focus { background-color: %ACCENT_20%; }
+QPushButton[variant="text"]:hover { background-color: %ACCENT_20%; }
 QPushButton[variant="text"]:pressed { background-color: %ACCENT_45%; }
 QPushButton[variant="text"]:disabled { background-color: transparent; color: #9A9A9A; }
 
@@ -314,7 +467,7 @@ QToolButton {
     background-color: transparent; color: %INK%; border: 2px solid transparent;
     border-radius: 3px; padding: 3px; font-weight: 800;
 }
-QToolButton:hover, QToolButton:focus { background-color: %ACCENT_20%; }
+QToolButton:hover { background-color: %ACCENT_20%; }
 QToolButton:pressed, QToolButton:checked { background-color: %ACCENT_45%; }
 QToolButton[variant="icon"] { border: none; padding: 5px; }
 
@@ -348,7 +501,7 @@ QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 
 QMenu { background-color: %SURFACE%; color: %INK%; border: 2px solid %INK%; padding: 4px; }
 QMenu::item { padding: 6px 24px 6px 12px; border-radius: 2px; background: transparent; }
-QMenu::item:selected { background-color: %INK%; color: %WHITE%; }
+QMenu::item:selected { background-color: %ACCENT%; color: %INK%; }
 QMenu::item:disabled { color: #9A9A9A; }
 QMenu::separator { height: 1px; background-color: %INK%; margin: 4px 6px; }
 

@@ -1,6 +1,7 @@
 #include "ui/empty_state.h"
 
 #include "app/theme.h"
+#include "ui/centered_layout.h"
 #include "ui/hard_shadow_frame.h"
 
 #include <QLabel>
@@ -27,19 +28,21 @@ EmptyState::EmptyState(const QString &title, const QString &message, Icons::Code
     m_title->setAlignment(Qt::AlignCenter);
     m_message->setObjectName(u"emptyStateMessage"_s);
     m_message->setAlignment(Qt::AlignCenter);
-    m_message->setMaximumWidth(460);
     m_message->setVisible(!message.isEmpty());
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(0);
-    column->addStretch(1);
-    column->addWidget(square, 0, Qt::AlignHCenter);
-    column->addSpacing(14);
-    column->addWidget(m_title, 0, Qt::AlignHCenter);
-    column->addSpacing(6);
-    column->addWidget(m_message, 0, Qt::AlignHCenter);
-    column->addStretch(1);
+    auto *column = new QWidget;
+    auto *content = new QVBoxLayout(column);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(0);
+    content->addWidget(square, 0, Qt::AlignHCenter);
+    content->addSpacing(14);
+    content->addWidget(m_title);
+    content->addSpacing(6);
+    content->addWidget(m_message);
+
+    auto *centre = new CenteredLayout(this, 480);
+    centre->setContentsMargins(32, 32, 32, 32);
+    centre->addWidget(column);
 }
 
 void EmptyState::setTitle(const QString &title)

@@ -1,6 +1,7 @@
 #include "ui/error_state.h"
 
 #include "app/theme.h"
+#include "ui/centered_layout.h"
 #include "ui/hard_shadow_frame.h"
 
 #include <QLabel>
@@ -25,8 +26,6 @@ ErrorState::ErrorState(const QString &message, std::function<void()> retry, QWid
     panel->setBorderWidth(1.6);
     panel->setRadius(4);
     panel->setShadowOffset(shadow);
-    panel->setMaximumWidth(520 + shadow);
-    panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     auto *title = Theme::headingLabel(u"Data belum dapat dimuat"_s, 16, 900);
     title->setObjectName(u"errorTitle"_s);
@@ -48,11 +47,9 @@ ErrorState::ErrorState(const QString &message, std::function<void()> retry, QWid
 
     auto *page = new QWidget;
     page->setObjectName(u"errorStatePage"_s);
-    auto *centre = new QVBoxLayout(page);
+    auto *centre = new CenteredLayout(page, 520 + shadow);
     centre->setContentsMargins(24, 24, 24, 24);
-    centre->addStretch(1);
-    centre->addWidget(panel, 0, Qt::AlignHCenter);
-    centre->addStretch(1);
+    centre->addWidget(panel);
     setWidget(page);
 
     connect(m_retry, &QPushButton::clicked, this, [this] {

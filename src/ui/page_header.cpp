@@ -25,7 +25,10 @@ PageHeader::PageHeader(const QString &title, const QString &subtitle, const QLis
     m_subtitle->setMaximumWidth(760);
     m_subtitle->setVisible(!subtitle.isEmpty());
 
-    auto *texts = new QVBoxLayout;
+    auto *textColumn = new QWidget;
+    // When the window is narrow the actions give way first, so the title keeps a readable width.
+    textColumn->setMinimumWidth(260);
+    auto *texts = new QVBoxLayout(textColumn);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(8);
     texts->addWidget(m_title);
@@ -44,7 +47,7 @@ PageHeader::PageHeader(const QString &title, const QString &subtitle, const QLis
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
-    row->addLayout(texts, 1);
+    row->addWidget(textColumn, 1, Qt::AlignTop);
     row->addWidget(m_actions, 0, Qt::AlignTop);
 }
 
