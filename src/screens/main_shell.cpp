@@ -2,6 +2,8 @@
 
 #include "app/theme.h"
 #include "core/session/session_controller.h"
+#include "pages/dashboard_page.h"
+#include "pages/settings_page.h"
 #include "screens/auth_layout.h"
 #include "ui/empty_state.h"
 #include "ui/hard_shadow_frame.h"
@@ -349,6 +351,13 @@ void MainShell::showCurrent()
 
 QWidget *MainShell::buildPage(const NavItem &item)
 {
+    // Every page gets the client of the logged-in employee; only the information page gets the
+    // controller, because it logs out and resets the pairing.
+    if (item.key == u"dashboard"_s)
+        return new DashboardPage(m_controller->api());
+    if (item.key == u"settings"_s)
+        return new SettingsPage(m_controller);
+
     auto *page = new EmptyState(item.label,
                                 u"Halaman "_s + item.label +
                                     u" sedang disiapkan dan akan tersedia pada pembaruan berikutnya."_s,

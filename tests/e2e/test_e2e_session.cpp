@@ -7,6 +7,7 @@
 #include "support/memory_secret_backend.h"
 #include "support/task_runner.h"
 #include "ui/busy_indicator.h"
+#include "ui/metric_card.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -94,6 +95,10 @@ private Q_SLOTS:
                                       u"Riwayat Transaksi"_s, u"Data Pasien"_s, u"Data SKTM"_s,
                                       u"Informasi Aplikasi"_s}));
         QCOMPARE(root.findChild<QLabel *>(u"clinicChipText"_s)->text().endsWith(u"NVR0001"_s), true);
+        // The dashboard shows the portal's own figures: the seeded patients are counted.
+        QTRY_VERIFY_WITH_TIMEOUT(root.findChild<MetricCard *>(u"patientsCard"_s), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(root.findChild<MetricCard *>(u"patientsCard"_s)->value(),
+                                  QString::number(m_portal.state().records(u"patients"_s).size()), 10000);
 
         QTest::mouseClick(root.findChild<QToolButton *>(u"logoutButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(root.currentScreen(), NolvariZadeduduroApp::Screen::Login, 10000);
