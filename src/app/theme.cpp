@@ -194,6 +194,21 @@ public:
         QProxyStyle::drawComplexControl(control, option, painter, widget);
     }
 
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const override
+    {
+        // The month arrows of calendars and the back and forward buttons use these.
+        switch (icon) {
+        case SP_ArrowLeft:
+        case SP_ArrowBack:
+            return Icons::icon(Icons::ChevronLeft, Ink);
+        case SP_ArrowRight:
+        case SP_ArrowForward:
+            return Icons::icon(Icons::ChevronRight, Ink);
+        default:
+            return QProxyStyle::standardIcon(icon, option, widget);
+        }
+    }
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget) const override
     {
@@ -409,7 +424,7 @@ QComboBox QAbstractItemView {
 }
 
 QCalendarWidget QWidget#qt_calendar_navigationbar {
-    background-color: %ACCENT%; border-bottom: 2px solid %INK%;
+    background-color: %ACCENT%; border: 1px solid %INK%; border-bottom-width: 2px;
 }
 QCalendarWidget QToolButton {
     color: %INK%; background: transparent; border: none; border-radius: 2px;
@@ -422,6 +437,9 @@ QCalendarWidget QAbstractItemView {
     selection-background-color: %INK%; selection-color: %WHITE%;
 }
 QCalendarWidget QAbstractItemView:disabled { color: #9A9A9A; }
+QCalendarWidget QTableView { border: 1px solid %INK%; border-top: none; }
+QCalendarWidget QTableView::item { border: none; padding: 0; }
+QCalendarWidget QTableView::item:selected { background-color: %INK%; color: %WHITE%; }
 
 QPushButton {
     background-color: %WHITE%; color: %INK%; border: 2px solid %INK%; border-radius: 3px;
@@ -482,6 +500,7 @@ QTableView, QTreeView, QListView {
 QTableView { qproperty-showGrid: false; }
 QTableView::item { border-bottom: 1px solid %INK%; padding: 4px 8px; }
 QTableView::item:selected { background-color: %ACCENT_45_SOLID%; color: %INK%; }
+QListView::item { padding: 3px 6px; }
 QHeaderView { background-color: %ACCENT%; border: none; }
 QTabBar { qproperty-drawBase: 0; }
 QHeaderView::section {

@@ -12,6 +12,12 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -30,6 +36,7 @@
 #include <QTableView>
 #include <QTextStream>
 #include <QTimer>
+#include <QToolTip>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -267,6 +274,51 @@ int main(int argc, char *argv[])
     noticeWindow->show();
     showNotice(noticeWindow, u"Pembayaran berhasil disimpan."_s);
     save(noticeWindow, u"notice"_s, QSize(800, 400));
+
+    auto *calendar = new QCalendarWidget;
+    calendar->setSelectedDate(QDate(2024, 8, 5));
+    calendar->setGridVisible(false);
+    save(page(calendar), u"calendar"_s, QSize(380, 320));
+
+    auto *others = new QWidget;
+    others->setAutoFillBackground(true);
+    auto *othersLayout = new QGridLayout(others);
+    othersLayout->setContentsMargins(24, 24, 24, 24);
+    othersLayout->setSpacing(16);
+    auto *list = new QListWidget;
+    for (int i = 1; i <= 40; ++i)
+        list->addItem(u"Pasien nomor %1"_s.arg(i));
+    list->setCurrentRow(2);
+    list->setFixedHeight(160);
+    othersLayout->addWidget(list, 0, 0);
+    auto *notes = new QPlainTextEdit(u"Catatan terapi:\nAnak mulai fokus pada sesi kedua."_s);
+    notes->setFixedHeight(160);
+    othersLayout->addWidget(notes, 0, 1);
+    auto *group = new QGroupBox(u"Metode pembayaran"_s);
+    auto *groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(new QRadioButton(u"Tunai"_s));
+    groupLayout->addWidget(new QRadioButton(u"Transfer"_s));
+    othersLayout->addWidget(group, 1, 0);
+    auto *progress = new QProgressBar;
+    progress->setValue(64);
+    othersLayout->addWidget(progress, 1, 1, Qt::AlignTop);
+    auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    Theme::setButtonVariant(box->button(QDialogButtonBox::Ok), Theme::ButtonVariant::Filled);
+    othersLayout->addWidget(box, 2, 0, 1, 2);
+    auto *readOnly = new QLineEdit(u"INV-2024-0001 (hanya baca)"_s);
+    readOnly->setReadOnly(true);
+    othersLayout->addWidget(readOnly, 3, 0);
+    auto *disabledField = new QLineEdit(u"Nonaktif"_s);
+    disabledField->setEnabled(false);
+    othersLayout->addWidget(disabledField, 3, 1);
+    save(others, u"other_controls"_s, QSize(760, 420));
+
+    QToolTip::showText(QPoint(100, 100), u"Muat ulang data"_s);
+    QCoreApplication::processEvents();
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->inherits("QTipLabel") && top->isVisible())
+            save(top, u"tooltip"_s, top->size());
+    }
 
     auto *menu = new QMenu;
     menu->addAction(Icons::icon(Icons::Edit), u"Ubah jadwal"_s);
