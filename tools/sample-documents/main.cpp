@@ -1,13 +1,15 @@
-// Writes sample receipts and invoices as PDF files.
+// Writes sample receipts, invoices and shift close reports as PDF files.
 //
 //   nolvari-sample-documents OUTDIR
 //   nolvari-sample-documents [--now YYYY-MM-DDTHH:MM] --receipt INVOICE.json PAYMENT.json OUT.pdf
 //   nolvari-sample-documents [--now YYYY-MM-DDTHH:MM] --invoice INVOICE.json OUT.pdf
+//   nolvari-sample-documents --shift-report REPORT.json OUT.pdf
 //
 // Records are read as the portal sends them: a bare record, or an answer whose "data" holds it.
 // A refusal of the documents is printed and ends the program with status 1.
 
 #include "core/state_error.h"
+#include "documents/cashier_shift_printing.h"
 #include "documents/transaction_printing.h"
 
 #include <QDir>
@@ -63,6 +65,13 @@ void writeSamples(const QString &folder, const DocumentEnvironment &environment)
     for (const QString &name : cases) {
         const QJsonObject sample = readRecord(u":/samples/"_s + name);
         const QString base = name.chopped(5);
+        // Shift close reports are samples of their own: one report record each.
+        if (base.startsWith(u"laporan-shift-"_s)) {
+            const QString reportPath = out.filePath(base + u".pdf"_s);
+            writeFile(reportPath, CashierShiftPrinting::buildCloseReport(sample, environment).pdf);
+            QTextStream(stdout) << reportPath << '\n';
+            continue;
+        }
         const QJsonObject invoice = sample.value(u"invoice"_s).toObject();
         const QJsonObject payment = sample.value(u"payment"_s).toObject();
         const QString receiptPath = out.filePath(u"kwitansi-"_s + base + u".pdf"_s);
@@ -95,6 +104,10 @@ int run(QStringList args)
         writeFile(args.at(2), TransactionPrinting::buildInvoice(readRecord(args.at(1)), environment).pdf);
         return 0;
     }
+    if (args.size() == 3 && args.at(0) == u"--shift-report"_s) {
+        writeFile(args.at(2), CashierShiftPrinting::buildCloseReport(readRecord(args.at(1)), environment).pdf);
+        return 0;
+    }
     if (args.size() == 1 && !args.at(0).startsWith(u"--"_s)) {
         writeSamples(args.at(0), environment);
         return 0;
@@ -123,7 +136,8 @@ int main(int argc, char *argv[])
         err() << "Penggunaan:\n"
                  "  nolvari-sample-documents OUTDIR\n"
                  "  nolvari-sample-documents [--now YYYY-MM-DDTHH:MM] --receipt INVOICE.json PAYMENT.json OUT.pdf\n"
-                 "  nolvari-sample-documents [--now YYYY-MM-DDTHH:MM] --invoice INVOICE.json OUT.pdf"
+                 "  nolvari-sample-documents [--now YYYY-MM-DDTHH:MM] --invoice INVOICE.json OUT.pdf\n"
+                 "  nolvari-sample-documents --shift-report REPORT.json OUT.pdf"
               << Qt::endl;
         return 2;
     }
