@@ -2,6 +2,7 @@
 
 #include "app/theme.h"
 #include "core/session/session_controller.h"
+#include "pages/cashier_page.h"
 #include "pages/dashboard_page.h"
 #include "pages/settings_page.h"
 #include "screens/auth_layout.h"
@@ -357,6 +358,13 @@ QWidget *MainShell::buildPage(const NavItem &item)
         return new DashboardPage(m_controller->api());
     if (item.key == u"settings"_s)
         return new SettingsPage(m_controller);
+    if (item.key == u"cashier"_s) {
+        auto *cashier = new CashierPage(m_controller->api(),
+                                        m_controller->session() && m_controller->session()->can(u"settings"_s));
+        // The locked page sends the cashier to the shift page; the page itself goes later.
+        connect(cashier, &CashierPage::shiftPageRequested, this, [this] { select(u"cashier-shift"_s); });
+        return cashier;
+    }
 
     auto *page = new EmptyState(item.label,
                                 u"Halaman "_s + item.label +

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ui/icons.h"
+
+#include <QJsonObject>
+#include <QListWidget>
+
+// The list of a cashier picker: one row per record with a round icon, a bold title, a muted
+// second line and, at the right, a bold figure or a chevron; rows are separated by dividers. A
+// click, or Enter on the current row, picks the row's record.
+class PickerList final : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    struct Row
+    {
+        QString title;
+        QString subtitle;
+        QString trailing; // empty: a chevron
+        QJsonObject record;
+    };
+
+    explicit PickerList(Icons::Code icon, QWidget *parent = nullptr);
+
+    void setRows(const QList<Row> &rows);
+    QJsonObject recordAt(int row) const;
+    // The rectangle of a row in viewport coordinates (tests click it).
+    QRect rowRect(int row) const;
+
+Q_SIGNALS:
+    void picked(const QJsonObject &record);
+};

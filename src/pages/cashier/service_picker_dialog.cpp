@@ -1,0 +1,95 @@
+#include "pages/cashier/service_picker_dialog.h"
+
+#include "app/theme.h"
+#include "core/format/format.h"
+#include "pages/cashier/cashier_logic.h"
+#include "pages/cashier/picker_list.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+ServicePickerDialog::ServicePickerDialog(QList<QJsonObject> services, QWidget *parent)
+    : QDialog(parent)
+    , m_services(std::move(services))
+    , m_search(new QLineEdit)
+    , m_list(new PickerList(Icons::MedicalServices))
+{
+    setObjectName(u"servicePickerDialog"_s);
+    setWindowTitle(u"Tambah Layanan"_s);
+    setModal(true);
+
+    auto *title = Theme::headingLabel(u"Tambah Layanan"_s, 20, 900);
+    title->setObjectName(u"dialogTitle"_s);
+
+    m_search->setObjectName(u"searchInput"_s);
+    m_search->setPlaceholderText(u"Cari layanan..."_s);
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(Icons::icon(Icons::Search, Theme::Ink), QLineEdit::LeadingPosition);
+    m_list->setObjectName(u"serviceList"_s);
+
+    auto *content = new QWidget;
+    content->setFixedSize(720, 470);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(m_search);
+    column->addWidget(m_list, 1);
+
+    auto *cancel = Theme::outlinedButton(u"Batal"_s);
+    cancel->setObjectName(u"cancelButton"_s);
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(14);
+    layout->addWidget(title);
+    layout->addWidget(content);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_search, &QLineEdit::textChanged, this, &ServicePickerDialog::rebuild);
+    connect(m_list, &PickerList::picked, this, &ServicePickerDialog::choose);
+
+    m_search->setFocus();
+    rebuild();
+}
+
+QList<QJsonObject> ServicePickerDialog::shownServices() const
+{
+    return Cashier::filterServices(m_services, m_search->text());
+}
+
+QString ServicePickerDialog::subtitleFor(const QJsonObject &service)
+{
+    return compactName(service.value(u"service_code"_s)) + u" \u00B7 "_s +
+           compactName(service.value(u"service_type_label"_s)) + u" \u00B7 "_s +
+           compactName(service.value(u"offering_type"_s));
+}
+
+void ServicePickerDialog::rebuild()
+{
+    QList<PickerList::Row> rows;
+    for (const QJsonObject &service : shownServices()) {
+        rows.append({compactName(service.value(u"service_name"_s)), subtitleFor(service),
+                     idr(service.value(u"base_price"_s)), service});
+    }
+    m_list->setRows(rows);
+}
+
+void ServicePickerDialog::choose(const QJsonObject &service)
+{
+    if (m_selected)
+        return;
+    m_selected = service;
+    accept();
+}
