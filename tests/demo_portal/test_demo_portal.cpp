@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSslCertificate>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -504,7 +505,10 @@ private Q_SLOTS:
         QCOMPARE(newest.value(u"methods"_s).toString(), u"CASH + QRIS"_s);
         QCOMPARE(newest.value(u"no_rm"_s).toString(), patient.value(u"no_rm"_s).toString());
         QCOMPARE(newest.value(u"paid_at"_s).toString(), u"2026-03-14 10:31:00"_s);
-        QVERIFY(newest.value(u"transaction_no"_s).toString().contains(u"-260314-"_s));
+        // The settings' prefix, the two-digit year and the yearly sequence in four digits.
+        QVERIFY(QRegularExpression(u"^TRX-NVR-26\\d{4}$"_s)
+                    .match(newest.value(u"transaction_no"_s).toString())
+                    .hasMatch());
     }
 
     // Everything, tokens and lock counts included, survives a restart over the state file, and

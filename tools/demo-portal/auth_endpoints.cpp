@@ -124,39 +124,14 @@ PortalReply employeeLogin(PortalContext &context, const PortalRequest &request)
 
     PortalState &state = context.state();
     PortalEmployee *employee = state.employeeByNo(employeeNo);
-    if (!employee) {
-        spendVerifyTime(password);
-        throw PortalError(401, u"invalid_employee_credentials"_s);
-    }
-
-    const QDateTime now = context.now();
-    if (employee->lockedUntil.isValid()) {
-        if (employee->lockedUntil > now)
-            throw PortalError(423, u"employee_account_temporarily_locked"_s);
-        // The lock has run out: the account starts again with a clean count.
-        employee->lockedUntil = {};
-        employee->failedLogins = 0;
-    }
-    if (!employee->password.verify(password)) {
-        employee->failedLogins += 1;
-        const bool locks = employee->failedLogins >= AuthEndpoints::lockAfterFailures;
-        if (locks)
-            employee->lockedUntil = now.addSecs(AuthEndpoints::lockMinutes * 60);
-        context.commit();
-        if (locks)
-            throw PortalError(423, u"employee_account_temporarily_locked"_s);
-        throw PortalError(401, u"invalid_employee_credentials"_s);
-    }
-    if (employee->failedLogins != 0) {
-        employee->failedLogins = 0;
-        context.commit();
-    }
+    AuthEndpoints::verifyEmployeePassword(context, employee, password);
 
     // Membership and account state are told only to someone who knows the password.
     if (employee->clinicId != device.clinic.id)
         throw PortalError(403, u"employee_not_in_paired_clinic"_s);
     PortalAuth::checkEmployeeAccount(state, *employee);
 
+    const QDateTime now = context.now();
     const QString token = portaltoken::generate();
     EmployeeSession session;
     session.id = state.nextId(u"sessions"_s);
@@ -202,6 +177,36 @@ PortalReply employeeLogout(PortalContext &context, const PortalRequest &request)
 } // namespace
 
 namespace AuthEndpoints {
+
+void verifyEmployeePassword(PortalContext &context, PortalEmployee *employee, const QString &password)
+{
+    if (!employee) {
+        spendVerifyTime(password);
+        throw PortalError(401, u"invalid_employee_credentials"_s);
+    }
+    const QDateTime now = context.now();
+    if (employee->lockedUntil.isValid()) {
+        if (employee->lockedUntil > now)
+            throw PortalError(423, u"employee_account_temporarily_locked"_s);
+        // The lock has run out: the account starts again with a clean count.
+        employee->lockedUntil = {};
+        employee->failedLogins = 0;
+    }
+    if (!employee->password.verify(password)) {
+        employee->failedLogins += 1;
+        const bool locks = employee->failedLogins >= lockAfterFailures;
+        if (locks)
+            employee->lockedUntil = now.addSecs(lockMinutes * 60);
+        context.commit();
+        if (locks)
+            throw PortalError(423, u"employee_account_temporarily_locked"_s);
+        throw PortalError(401, u"invalid_employee_credentials"_s);
+    }
+    if (employee->failedLogins != 0) {
+        employee->failedLogins = 0;
+        context.commit();
+    }
+}
 
 void registerRoutes(PortalRouter &router, PortalContext &context)
 {

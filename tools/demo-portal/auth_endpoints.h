@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QString>
+
 class PortalContext;
 class PortalRouter;
+struct PortalEmployee;
 
 // Pairing and employee sessions under /api/v1/auth/: clinic-login, clinic-session, clinic-logout,
 // employee-login, employee-session, employee-logout.
@@ -14,5 +17,11 @@ inline constexpr int lockMinutes = 5;
 inline constexpr int sessionHours = 12;
 
 void registerRoutes(PortalRouter &router, PortalContext &context);
+
+// The password check of the login with its lock rules: a wrong password counts, the last allowed
+// one locks the account. Raises the login's refusals; a null employee (unknown ID) is refused in
+// the same time as a wrong password. Every place that takes an employee password uses it, so
+// that no second door guesses without the lock.
+void verifyEmployeePassword(PortalContext &context, PortalEmployee *employee, const QString &password);
 
 } // namespace AuthEndpoints

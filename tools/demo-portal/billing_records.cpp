@@ -36,10 +36,20 @@ QString nextInvoiceNo(PortalState &state, const QDate &issued)
 
 QString nextTransactionNo(PortalState &state, const QDate &day)
 {
-    const QString dayText = day.toString(u"yyMMdd"_s);
-    const qint64 sequence = state.nextId(u"transaction_no/"_s + dayText);
-    return u"%1-%2-%3"_s.arg(cashierSetting(state, u"transaction_prefix"_s, u"TRX"_s), dayText)
-        .arg(sequence, 4, 10, QLatin1Char('0'));
+    // The cashier settings decide the prefix and the digits; the sequence starts again every
+    // year and grows past the digits rather than being cut.
+    const QString year = day.toString(u"yy"_s);
+    const qint64 sequence = state.nextId(u"transaction_no/"_s + year);
+    const QJsonObject settings = state.settings().value(u"cashier"_s).toObject();
+    const int digits = static_cast<int>(
+        std::clamp<qint64>(portaljson::integer(settings.value(u"transaction_digits"_s), 4), 1, 12));
+    // A prefix saved empty stays empty; only a clinic that never set one gets "TRX".
+    QString prefix = settings.contains(u"transaction_prefix"_s)
+                         ? portaljson::text(settings.value(u"transaction_prefix"_s)).trimmed()
+                         : u"TRX"_s;
+    if (!prefix.isEmpty() && !prefix.endsWith(u'-'))
+        prefix += u'-';
+    return prefix + year + u"%1"_s.arg(sequence, digits, 10, QLatin1Char('0'));
 }
 
 qint64 createInvoice(PortalState &state, const QJsonObject &patient, const QJsonArray &items,
@@ -54,6 +64,7 @@ qint64 createInvoice(PortalState &state, const QJsonObject &patient, const QJson
         const double qty = portaljson::number(item.value(u"qty"_s), 1);
         const double price = portaljson::number(item.value(u"unit_price"_s));
         item.insert(u"qty"_s, qty);
+        item.insert(u"quantity"_s, qty); // the key that the invoice documents read
         item.insert(u"subtotal"_s, cents(qty * price));
         gross += qty * price;
         names.append(portaljson::text(item.value(u"service_name"_s)));

@@ -26,7 +26,8 @@ namespace BillingRecords {
 
 // "INV-NVR/26/00042": the settings' prefix, the two-digit year and a sequence per year.
 QString nextInvoiceNo(PortalState &state, const QDate &issued);
-// "TRX-NVR-260314-0007": the settings' prefix, the day and a sequence per day.
+// "TRX-NVR-260007": the settings' prefix, the two-digit year and a sequence per year padded to the
+// settings' digits (4 when unset).
 QString nextTransactionNo(PortalState &state, const QDate &day);
 
 // Items are objects with "service_code", "service_name", "qty", "unit_price". Returns the new

@@ -1,8 +1,12 @@
 #include "demo_portal.h"
 
 #include "auth_endpoints.h"
+#include "cashier_endpoint.h"
+#include "cashier_shift_endpoint.h"
 #include "dashboard_endpoint.h"
 #include "demo_seed.h"
+#include "patients_endpoint.h"
+#include "services_endpoint.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -77,6 +81,10 @@ DemoPortal::DemoPortal(QObject *parent)
     // One file per endpoint family; each registers its routes here.
     AuthEndpoints::registerRoutes(m_router, m_context);
     DashboardEndpoint::registerRoutes(m_router, m_context);
+    CashierShiftEndpoint::registerRoutes(m_router, m_context);
+    CashierEndpoint::registerRoutes(m_router, m_context);
+    ServicesEndpoint::registerRoutes(m_router, m_context);
+    PatientsEndpoint::registerRoutes(m_router, m_context);
 }
 
 DemoPortal::~DemoPortal() = default;

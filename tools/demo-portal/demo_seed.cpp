@@ -1,12 +1,14 @@
 #include "demo_seed.h"
 
 #include "billing_records.h"
+#include "cashier_shift_endpoint.h"
 #include "portal_json.h"
 
 #include <QJsonArray>
 #include <QRandomGenerator>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
@@ -102,6 +104,10 @@ public:
     void services();
     void therapists();
     void billing();
+    void cashierShifts();
+    void attendance();
+    void sktm();
+    void vouchers();
     void schedulesAndVisits();
 
 private:
@@ -170,6 +176,11 @@ void Seeder::identity(const QString &integrationPassword, const QString &employe
     m_state.settings().insert(u"cashier"_s, QJsonObject{
                                                 {u"invoice_prefix"_s, u"INV-NVR"_s},
                                                 {u"transaction_prefix"_s, u"TRX-NVR"_s},
+                                                {u"transaction_digits"_s, 4},
+                                                {u"points_enabled"_s, 1},
+                                                {u"point_value_rupiah"_s, 1000},
+                                                {u"earn_basis_rupiah"_s, 100000},
+                                                {u"earn_points"_s, 10},
                                             });
 }
 
@@ -213,7 +224,7 @@ void Seeder::patients()
                 {u"status_pj"_s, motherIsGuardian ? u"Ibu"_s : u"Ayah"_s},
                 {u"display_guardian"_s, motherIsGuardian ? mother : father},
                 {u"display_guardian_relation"_s, motherIsGuardian ? u"Ibu"_s : u"Ayah"_s},
-                {u"points_balance"_s, pick(4) == 0 ? 500 * (1 + pick(40)) : 0},
+                {u"points_balance"_s, pick(4) == 0 ? 5 * (1 + pick(40)) : 0},
             });
     }
 }
@@ -394,6 +405,190 @@ void Seeder::billing()
                                     event.byOwner ? owner : cashier);
 }
 
+// The cashier's past days as closed shifts, so that the shift history and its reports have
+// something to show; today starts without a shift, so the demo begins by opening one.
+void Seeder::cashierShifts()
+{
+    const PortalEmployee cashier = employeeNo(DemoSeed::cashierNo);
+    QMap<QDate, QList<qint64>> paymentsByDay;
+    for (const QJsonObject &payment : m_state.records(PortalTable::payments)) {
+        const QDate day = portaljson::dayOf(payment.value(u"paid_at"_s));
+        if (portaljson::integer(payment.value(u"cashier_employee_id"_s)) == cashier.id && day < m_today)
+            paymentsByDay[day].append(portaljson::integer(payment.value(u"id"_s)));
+    }
+    const QJsonArray definitions = CashierShiftEndpoint::availableShifts(m_state);
+    auto definition = [&definitions](const QString &code) {
+        for (const QJsonValue &value : definitions)
+            if (value.toObject().value(u"shift_code"_s).toString() == code)
+                return value.toObject();
+        return definitions.first().toObject();
+    };
+    int index = 0;
+    for (auto day = paymentsByDay.constBegin(); day != paymentsByDay.constEnd(); ++day, ++index) {
+        QTime last(0, 0);
+        for (const qint64 paymentId : day.value())
+            last = std::max(
+                last, QDateTime::fromString(
+                          m_state.record(PortalTable::payments, paymentId)->value(u"paid_at"_s).toString(),
+                          u"yyyy-MM-dd HH:mm:ss"_s)
+                          .time());
+        const QJsonObject shift = definition(last < QTime(14, 0) ? u"PAGI"_s : u"PENUH"_s);
+        const QTime start = QTime::fromString(shift.value(u"start_time"_s).toString(), u"HH:mm"_s);
+        const QTime end = QTime::fromString(shift.value(u"end_time"_s).toString(), u"HH:mm"_s);
+        const QString dayText = day.key().toString(u"yyMMdd"_s);
+        const qint64 id = m_state.nextId(PortalTable::cashierShifts);
+        m_state.records(PortalTable::cashierShifts)
+            .append(QJsonObject{
+                {u"id"_s, id},
+                {u"employee_id"_s, cashier.id},
+                {u"employee_no"_s, cashier.employeeNo},
+                {u"cashier_name"_s, cashier.fullName},
+                {u"shift_code"_s, shift.value(u"shift_code"_s)},
+                {u"shift_name"_s, shift.value(u"shift_name"_s)},
+                {u"start_time"_s, shift.value(u"start_time"_s)},
+                {u"end_time"_s, shift.value(u"end_time"_s)},
+                {u"session_code"_s,
+                 u"KSR-%1-%2"_s.arg(dayText).arg(m_state.nextId(u"cashier_session/"_s + dayText), 3, 10,
+                                                 QLatin1Char('0'))},
+                {u"shift_date"_s, portaljson::dateText(day.key())},
+                {u"opened_at"_s, portaljson::dateTimeText(QDateTime(day.key(), start.addSecs(-5 * 60)))},
+                {u"opening_cash"_s, 500000},
+                {u"opening_note"_s, u"Kas awal dari brankas."_s},
+                {u"device_name"_s, u"Komputer Kasir Depan"_s},
+                {u"status"_s, u"OPEN"_s},
+            });
+        for (const qint64 paymentId : day.value())
+            m_state.record(PortalTable::payments, paymentId)->insert(u"cashier_shift_id"_s, id);
+        // Most days balance; one came up short and one over, as counter days do.
+        const double expected = 500000 + CashierShiftEndpoint::figuresOf(m_state, id).cashSales;
+        const double difference = index == 2 ? -5000 : index == 5 ? 2000 : 0;
+        CashierShiftEndpoint::closeShift(
+            m_state, *m_state.record(PortalTable::cashierShifts, id), expected + difference,
+            difference < 0 ? u"Selisih kurang, sudah dilaporkan ke supervisor."_s : QString(),
+            QDateTime(day.key(), end.addSecs(10 * 60)));
+    }
+}
+
+// Attendance as the portal's HR side records it: the cashier has checked in today, the owner has
+// not. Work plans give the planned shift of each weekday.
+void Seeder::attendance()
+{
+    const PortalEmployee cashier = employeeNo(DemoSeed::cashierNo);
+    const PortalEmployee owner = employeeNo(DemoSeed::ownerNo);
+    const PortalEmployee frontDesk = employeeNo(DemoSeed::frontDeskNo);
+    m_state.records(PortalTable::workPlans)
+        .append(QJsonObject{{u"id"_s, m_state.nextId(PortalTable::workPlans)},
+                            {u"employee_id"_s, cashier.id},
+                            {u"shift_code"_s, u"PAGI"_s},
+                            {u"weekdays"_s, QJsonArray{1, 2, 3, 4, 5, 6}}});
+    m_state.records(PortalTable::workPlans)
+        .append(QJsonObject{{u"id"_s, m_state.nextId(PortalTable::workPlans)},
+                            {u"employee_id"_s, owner.id},
+                            {u"shift_code"_s, u"PENUH"_s},
+                            {u"weekdays"_s, QJsonArray{1, 2, 3, 4, 5}}});
+    for (const auto &[who, checkIn, shiftCode] :
+         {std::tuple{cashier, QTime(6, 52), u"PAGI"_s}, std::tuple{frontDesk, QTime(7, 41), u"PAGI"_s}})
+        m_state.records(PortalTable::attendance)
+            .append(QJsonObject{{u"id"_s, m_state.nextId(PortalTable::attendance)},
+                                {u"employee_id"_s, who.id},
+                                {u"date"_s, portaljson::dateText(m_today)},
+                                {u"status_label"_s, u"Hadir"_s},
+                                {u"check_in"_s, portaljson::dateTimeText(QDateTime(m_today, checkIn))},
+                                {u"check_out"_s, QJsonValue()},
+                                {u"shift_code"_s, shiftCode}});
+}
+
+// Low-income certificates: active ones of several kinds, one without an end, one expired and one
+// withdrawn, so that the cashier shows every case.
+void Seeder::sktm()
+{
+    struct SktmSeed
+    {
+        int patientIndex;
+        const char16_t *type;
+        double value; // percent or amount per session
+        QStringList services;
+        int issuedDaysAgo;
+        std::optional<int> validDays; // from today; none for no end
+        const char16_t *status;
+    };
+    const QList<SktmSeed> seeds = {
+        {3, u"PERCENT", 50, {u"TW01"_s, u"PKTW8"_s}, 60, 300, u"active"},
+        {6, u"AMOUNT", 75000, {u"OT01"_s, u"SI01"_s}, 30, 150, u"active"},
+        {6, u"PERCENT", 25, {u"OT01"_s}, 30, 150, u"active"},
+        {14, u"PERCENT", 40, {u"FT01"_s, u"PKFT4"_s}, 90, 90, u"active"},
+        {21, u"PERCENT", 100, {u"TP01"_s}, 10, 355, u"active"},
+        {33, u"PERCENT", 30, {u"TW01"_s, u"OT01"_s, u"ED01"_s}, 200, std::nullopt, u"active"},
+        {40, u"PERCENT", 50, {u"TW01"_s}, 400, -35, u"expired"},
+        {47, u"AMOUNT", 50000, {u"KD01"_s}, 5, 360, u"inactive"},
+    };
+    for (const SktmSeed &seed : seeds) {
+        const QJsonObject who = patient(seed.patientIndex);
+        QJsonArray services;
+        for (const QString &code : seed.services)
+            services.append(QJsonObject{{u"service_code"_s, code},
+                                        {u"service_name"_s, service(code).value(u"service_name"_s)}});
+        const qint64 id = m_state.nextId(PortalTable::sktm);
+        const bool amount = QStringView(seed.type) == u"AMOUNT";
+        m_state.records(PortalTable::sktm)
+            .append(QJsonObject{
+                {u"id"_s, id},
+                {u"patient_id"_s, who.value(u"id"_s)},
+                {u"no_rm"_s, who.value(u"no_rm"_s)},
+                {u"patient_name"_s, who.value(u"nama_pasien"_s)},
+                {u"sktm_code"_s, u"SKTM/%1/%2"_s.arg(m_today.addDays(-seed.issuedDaysAgo).year())
+                                     .arg(id, 4, 10, QLatin1Char('0'))},
+                {u"issued_date"_s, portaljson::dateText(m_today.addDays(-seed.issuedDaysAgo))},
+                {u"valid_until"_s, seed.validDays
+                                       ? QJsonValue(portaljson::dateText(m_today.addDays(*seed.validDays)))
+                                       : QJsonValue()},
+                {u"discount_type"_s, QString::fromUtf16(seed.type)},
+                {u"discount_amount"_s, amount ? seed.value : 0},
+                {u"therapy_discount_percent"_s, amount ? 0 : seed.value},
+                {u"services"_s, services},
+                {u"status"_s, QString::fromUtf16(seed.status)},
+            });
+    }
+    // A certificate holder with points, so that the demo shows both benefits on one patient.
+    QJsonObject &holder = m_state.records(PortalTable::patients)[3];
+    holder.insert(u"points_balance"_s, 120);
+}
+
+void Seeder::vouchers()
+{
+    struct VoucherSeed
+    {
+        const char16_t *code;
+        const char16_t *name;
+        const char16_t *type;
+        double value;
+        double maxDiscount;
+        double minPurchase;
+        int validFrom; // days from today
+        int validUntil;
+    };
+    const QList<VoucherSeed> seeds = {
+        {u"HEMAT50K", u"Hemat Rp50.000", u"AMOUNT", 50000, 0, 300000, -30, 180},
+        {u"TUMBUH10", u"Diskon 10% Tumbuh Kembang", u"PERCENT", 10, 100000, 0, -60, 300},
+        {u"ANAKHEBAT", u"Potongan Anak Hebat", u"AMOUNT", 25000, 0, 0, -10, 90},
+        {u"LIBURAN15", u"Promo Liburan 15%", u"PERCENT", 15, 150000, 0, -90, -1},
+    };
+    for (const VoucherSeed &seed : seeds)
+        m_state.records(PortalTable::vouchers)
+            .append(QJsonObject{
+                {u"id"_s, m_state.nextId(PortalTable::vouchers)},
+                {u"code"_s, QString::fromUtf16(seed.code)},
+                {u"name"_s, QString::fromUtf16(seed.name)},
+                {u"discount_type"_s, QString::fromUtf16(seed.type)},
+                {u"value"_s, seed.value},
+                {u"max_discount"_s, seed.maxDiscount},
+                {u"min_purchase"_s, seed.minPurchase},
+                {u"valid_from"_s, portaljson::dateText(m_today.addDays(seed.validFrom))},
+                {u"valid_until"_s, portaljson::dateText(m_today.addDays(seed.validUntil))},
+                {u"active"_s, true},
+            });
+}
+
 void Seeder::schedulesAndVisits()
 {
     struct Slot
@@ -494,6 +689,10 @@ PortalState build(const QDateTime &now, const QString &integrationPassword, cons
     seeder.services();
     seeder.therapists();
     seeder.billing();
+    seeder.cashierShifts();
+    seeder.attendance();
+    seeder.sktm();
+    seeder.vouchers();
     seeder.schedulesAndVisits();
     return state;
 }

@@ -78,6 +78,12 @@ inline const QString invoices = QStringLiteral("invoices");
 inline const QString payments = QStringLiteral("payments");
 inline const QString schedules = QStringLiteral("schedules");
 inline const QString visits = QStringLiteral("visits");
+inline const QString cashierShifts = QStringLiteral("cashier_shifts");
+inline const QString attendance = QStringLiteral("attendance");
+inline const QString workPlans = QStringLiteral("work_plans");
+inline const QString sktm = QStringLiteral("sktm");
+inline const QString vouchers = QStringLiteral("vouchers");
+inline const QString checkoutRequests = QStringLiteral("checkout_requests");
 } // namespace PortalTable
 
 // Everything the portal knows: identity and access as typed records, the clinic's business data as
