@@ -316,6 +316,16 @@ PortalReply checkout(PortalContext &context, const PortalRequest &request, const
         invoice.insert(u"shift_code"_s, shift.value(u"shift_code"_s));
     }
 
+    // A full payment may fall short by a cent; that cent is rounded off the bill, so the invoice is
+    // settled rather than left open for one cent.
+    if (type == u"LUNAS"_s && split.remaining > 0.005) {
+        QJsonObject &invoice = *state.record(PortalTable::invoices, invoiceId);
+        invoice.insert(u"rounding_amount"_s, split.remaining);
+        invoice.insert(u"discount_amount_total"_s, cents(quote.discountTotal() + split.remaining));
+        invoice.insert(u"total_amount"_s, split.applied);
+        invoice.insert(u"outstanding_amount"_s, split.applied);
+    }
+
     QJsonObject payment;
     if (split.applied > 0.005)
         payment = BillingRecords::postPayment(state, invoiceId, split.parts, now, signedIn.employee, shiftId);
