@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -50,6 +51,9 @@ constexpr int pageMargin = 24;
 constexpr int panelSpacing = 20;
 constexpr int cardPadding = 20;
 constexpr int lockedMaxWidth = 720;
+// The scrolling columns reach into the page's right margin by this much, so that their scroll
+// bars sit beside the cards while the cards line up with the header.
+constexpr int scrollBarRoom = 14;
 
 // Icons of this page that the shared set does not name.
 constexpr Icons::Code RemoveIcon = 0xe15b;       // remove
@@ -183,24 +187,50 @@ QWidget *holderFor(QWidget *card, const QString &objectName)
     auto *holder = new QWidget;
     holder->setObjectName(objectName);
     auto *column = new QVBoxLayout(holder);
-    // Room for the card's hard shadow at the right and the bottom.
-    column->setContentsMargins(0, 0, 2, 2);
+    // Room for the card's hard shadow and, at the right, for the column's scroll bar, which
+    // would otherwise touch the shadow.
+    column->setContentsMargins(0, 0, scrollBarRoom, 2);
     column->setSpacing(0);
     column->addWidget(card);
     column->addStretch(1);
     return holder;
 }
 
-// The rounded chip of a covered service.
-QLabel *chip(const QString &text)
+// The rounded chip of a covered service: a label that paints its own pill, so that the ends stay
+// round at any height.
+class Chip final : public QLabel
 {
-    auto *label = new QLabel(text);
-    label->setObjectName(u"sktmServiceChip"_s);
-    label->setFont(Theme::body(12, 700));
-    label->setStyleSheet(u"QLabel { background: %1; color: %2; border: 1px solid %2; border-radius: 11px;"
-                         " padding: 2px 10px; }"_s.arg(Theme::White.name(), Theme::Ink.name()));
-    return label;
-}
+public:
+    explicit Chip(const QString &text)
+        : QLabel(text)
+    {
+        setObjectName(u"sktmServiceChip"_s);
+        setFont(Theme::body(12, 700));
+        setAlignment(Qt::AlignCenter);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 24, metrics.height() + 8};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(Theme::Ink, 1));
+        painter.setBrush(Theme::White);
+        painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+        painter.setPen(Theme::Ink);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
 
 double amountOf(const QJsonObject &record, const QString &key)
 {
@@ -220,6 +250,8 @@ CashierPage::CashierPage(ApiClient api, bool canChangeSettings, QWidget *parent)
     setBackgroundRole(QPalette::Window);
 
     m_quoteTimer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, that is before the typing pause has passed.
+    m_quoteTimer->setTimerType(Qt::PreciseTimer);
     connect(m_quoteTimer, &QTimer::timeout, this, [this] { QCoro::connect(calculate(true), this, [] {}); });
 
     m_body = new QStackedWidget;
@@ -242,7 +274,7 @@ CashierPage::CashierPage(ApiClient api, bool canChangeSettings, QWidget *parent)
     m_wideView->setObjectName(u"sideBySideView"_s);
     auto *wide = new QHBoxLayout(m_wideView);
     wide->setContentsMargins(0, 0, 0, 0);
-    wide->setSpacing(panelSpacing);
+    wide->setSpacing(panelSpacing - scrollBarRoom);
     wide->addWidget(m_saleScroll, 7);
     wide->addWidget(m_summaryScroll, 4);
 
@@ -268,11 +300,17 @@ CashierPage::CashierPage(ApiClient api, bool canChangeSettings, QWidget *parent)
     m_body->addWidget(buildLockedView());
     m_body->addWidget(m_saleView);
 
+    auto *top = new QWidget;
+    auto *topColumn = new QVBoxLayout(top);
+    topColumn->setContentsMargins(0, 0, scrollBarRoom, 0);
+    topColumn->setSpacing(16);
+    topColumn->addWidget(buildHeader());
+    topColumn->addWidget(buildMessageBox());
+
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
+    column->setContentsMargins(pageMargin, pageMargin, pageMargin - scrollBarRoom, pageMargin);
     column->setSpacing(16);
-    column->addWidget(buildHeader());
-    column->addWidget(buildMessageBox());
+    column->addWidget(top);
     column->addWidget(m_body, 1);
 
     auto *refresh = new QShortcut(QKeySequence::Refresh, this);
@@ -629,7 +667,14 @@ QWidget *CashierPage::buildHeader()
     m_refreshButton->setObjectName(u"refreshShiftButton"_s);
     connect(m_refreshButton, &QPushButton::clicked, this, &CashierPage::reloadContext);
 
-    QList<QWidget *> actions{m_shiftPill, m_refreshButton};
+    // The pill stands in the middle of the buttons' height.
+    auto *pillHolder = new QWidget;
+    auto *pillColumn = new QVBoxLayout(pillHolder);
+    pillColumn->setContentsMargins(0, 0, 0, 0);
+    pillColumn->addWidget(m_shiftPill, 0, Qt::AlignVCenter);
+    pillHolder->setMinimumHeight(m_refreshButton->sizeHint().height());
+
+    QList<QWidget *> actions{pillHolder, m_refreshButton};
     if (m_canChangeSettings) {
         m_settingsButton = Theme::outlinedButton(u"Pengaturan Kasir"_s, Icons::Settings);
         m_settingsButton->setObjectName(u"cashierSettingsButton"_s);
@@ -720,6 +765,7 @@ QWidget *CashierPage::buildLockedView()
     auto *content = new QWidget;
     content->setObjectName(u"lockedContent"_s);
     auto *centred = new CenteredLayout(content, lockedMaxWidth);
+    centred->setContentsMargins(0, 8, scrollBarRoom, 8);
     centred->addWidget(panel);
 
     m_lockedView = scrollColumn(u"lockedView"_s);
@@ -1104,7 +1150,7 @@ void CashierPage::renderPatient()
         delete item;
     }
     for (const QString &name : names)
-        flow->addWidget(chip(name));
+        flow->addWidget(new Chip(name));
     m_patientSktmChips->setProperty("names", names);
 }
 

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -104,7 +105,7 @@ PointSettingsDialog::PointSettingsDialog(CashierPost post, const QJsonObject &se
     auto *form = new QWidget;
     form->setObjectName(u"settingsForm"_s);
     auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 8, 0);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(sectionTitle(u"Nomor Transaksi / Kwitansi"_s));
     column->addLayout(numbering);
@@ -119,7 +120,6 @@ PointSettingsDialog::PointSettingsDialog(CashierPost post, const QJsonObject &se
     column->addLayout(earning);
     column->addWidget(
         note(u"Contoh: setiap Rp100.000 mendapat 10 poin; nilai 1 poin Rp1.000. Nilai ini dapat diubah sesuai kebijakan klinik."_s));
-    column->addWidget(m_errorLabel);
     column->addStretch(1);
 
     auto *scroll = new QScrollArea;
@@ -152,11 +152,18 @@ PointSettingsDialog::PointSettingsDialog(CashierPost post, const QJsonObject &se
     layout->setSpacing(14);
     layout->addWidget(title);
     layout->addWidget(scroll, 1);
+    // The failure stays in sight at the bottom, whatever the scroll position.
+    layout->addWidget(m_errorLabel);
     layout->addLayout(buttons);
 
-    // 520 wide, as tall as the form up to the screen's room; the form scrolls beyond.
+    // 520 wide and as tall as the form at that width (its notes wrap); on a low screen the form
+    // scrolls.
     setFixedWidth(520);
-    resize(520, qMin(form->sizeHint().height() + 140, 680));
+    const int formWidth = 520 - 2 * 24;
+    const int formHeight = form->layout()->totalHeightForWidth(formWidth);
+    const int screenRoom = screen() ? screen()->availableGeometry().height() - 220 : 560;
+    scroll->setMinimumHeight(qMax(200, qMin(formHeight, screenRoom)));
+    adjustSize();
     render();
 }
 
