@@ -3,6 +3,7 @@
 #include "app/theme.h"
 #include "core/session/session_controller.h"
 #include "pages/cashier_page.h"
+#include "pages/cashier_shift_page.h"
 #include "pages/dashboard_page.h"
 #include "pages/settings_page.h"
 #include "screens/auth_layout.h"
@@ -365,6 +366,8 @@ QWidget *MainShell::buildPage(const NavItem &item)
         connect(cashier, &CashierPage::shiftPageRequested, this, [this] { select(u"cashier-shift"_s); });
         return cashier;
     }
+    if (item.key == u"cashier-shift"_s)
+        return new CashierShiftPage(m_controller->api());
 
     auto *page = new EmptyState(item.label,
                                 u"Halaman "_s + item.label +
