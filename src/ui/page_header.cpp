@@ -9,11 +9,25 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+// A wrapped label whose height is asked for a width beyond its maximum width (the layouts ask
+// with the width of the column) answers for the width it will really get, so that a subtitle of
+// several lines is never cut.
+class CappedLabel final : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    int heightForWidth(int width) const override { return QLabel::heightForWidth(qMin(width, maximumWidth())); }
+};
+
+} // namespace
+
 PageHeader::PageHeader(const QString &title, const QString &subtitle, const QList<QWidget *> &actions,
                        QWidget *parent)
     : QWidget(parent)
     , m_title(Theme::headingLabel(title, 28, 900))
-    , m_subtitle(new QLabel(subtitle))
+    , m_subtitle(new CappedLabel(subtitle))
     , m_actions(new QWidget)
     , m_actionsLayout(new FlowLayout(m_actions, 8))
 {
