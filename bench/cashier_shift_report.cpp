@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
-
 #include <benchmark/benchmark.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -25,7 +24,8 @@ QJsonObject report(int rows)
     for (int i = 0; i < rows; ++i) {
         const double total = 250000 + (i % 7) * 25000;
         transactions.append(QJsonObject{
-            {u"event_at"_s, u"2025-03-14 %1:%2:00"_s.arg(8 + (i / 60) % 10).arg(i % 60, 2, 10, QLatin1Char('0'))},
+            {u"event_at"_s,
+             u"2025-03-14 %1:%2:00"_s.arg(8 + (i / 60) % 10).arg(i % 60, 2, 10, QLatin1Char('0'))},
             {u"transaction_no"_s, u"TRX-25%1"_s.arg(i, 4, 10, QLatin1Char('0'))},
             {u"no_rm"_s, u"%1"_s.arg(100 + i, 6, 10, QLatin1Char('0'))},
             {u"patient_name"_s, u"Pasien Anak Nomor %1"_s.arg(i)},
@@ -34,24 +34,26 @@ QJsonObject report(int rows)
             {u"invoice_total"_s, total},
             {u"amount_paid"_s, i % 6 == 0 ? total / 2 : total},
             {u"invoice_status"_s, i % 6 == 0 ? u"partial"_s : u"paid"_s}});
-        payments.append(QJsonObject{{u"paid_at"_s, u"2025-03-14 10:%1:00"_s.arg(i % 60, 2, 10, QLatin1Char('0'))},
-                                    {u"receipt_no"_s, u"KW-25%1"_s.arg(i, 5, 10, QLatin1Char('0'))},
-                                    {u"transaction_no"_s, u"TRX-25%1"_s.arg(i, 4, 10, QLatin1Char('0'))},
-                                    {u"patient_name"_s, u"Pasien Anak Nomor %1"_s.arg(i)},
-                                    {u"invoice_no"_s, u"INV/2025/03/%1"_s.arg(i, 4, 10, QLatin1Char('0'))},
-                                    {u"method"_s, i % 2 ? u"cash"_s : u"qris"_s},
-                                    {u"amount"_s, total},
-                                    {u"cashier_name"_s, u"Sri Wahyuni"_s}});
+        payments.append(
+            QJsonObject{{u"paid_at"_s, u"2025-03-14 10:%1:00"_s.arg(i % 60, 2, 10, QLatin1Char('0'))},
+                        {u"receipt_no"_s, u"KW-25%1"_s.arg(i, 5, 10, QLatin1Char('0'))},
+                        {u"transaction_no"_s, u"TRX-25%1"_s.arg(i, 4, 10, QLatin1Char('0'))},
+                        {u"patient_name"_s, u"Pasien Anak Nomor %1"_s.arg(i)},
+                        {u"invoice_no"_s, u"INV/2025/03/%1"_s.arg(i, 4, 10, QLatin1Char('0'))},
+                        {u"method"_s, i % 2 ? u"cash"_s : u"qris"_s},
+                        {u"amount"_s, total},
+                        {u"cashier_name"_s, u"Sri Wahyuni"_s}});
     }
-    return {{u"shift"_s, QJsonObject{{u"session_code"_s, u"SHF-20250314-PAGI-014"_s},
-                                     {u"shift_name"_s, u"Shift Pagi"_s},
-                                     {u"cashier_name"_s, u"Sri Wahyuni"_s},
-                                     {u"opening_cash"_s, 1000000},
-                                     {u"expected_cash"_s, 5000000},
-                                     {u"closing_cash_actual"_s, 4985000}}},
-            {u"transactions"_s, transactions},
-            {u"payments"_s, payments},
-            {u"method_breakdown"_s, QJsonArray{QJsonObject{{u"method"_s, u"cash"_s}, {u"amount"_s, 4000000}}}}};
+    return {
+        {u"shift"_s, QJsonObject{{u"session_code"_s, u"SHF-20250314-PAGI-014"_s},
+                                 {u"shift_name"_s, u"Shift Pagi"_s},
+                                 {u"cashier_name"_s, u"Sri Wahyuni"_s},
+                                 {u"opening_cash"_s, 1000000},
+                                 {u"expected_cash"_s, 5000000},
+                                 {u"closing_cash_actual"_s, 4985000}}},
+        {u"transactions"_s, transactions},
+        {u"payments"_s, payments},
+        {u"method_breakdown"_s, QJsonArray{QJsonObject{{u"method"_s, u"cash"_s}, {u"amount"_s, 4000000}}}}};
 }
 
 DocumentEnvironment environment()

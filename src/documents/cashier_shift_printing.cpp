@@ -12,7 +12,6 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTextLayout>
-
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -232,8 +231,9 @@ int ShiftReportWriter::write(const ShiftReportContent &c, const ClinicIdentity &
         rows.reserve(c.transactions.size());
         for (const ShiftReportTransaction &t : c.transactions) {
             rows.append({twoLines(t.time, t.transactionNo),
-                         t.medicalRecordNumber.isEmpty() ? t.patientName
-                                                         : twoLines(t.patientName, u"RM "_s + t.medicalRecordNumber),
+                         t.medicalRecordNumber.isEmpty()
+                             ? t.patientName
+                             : twoLines(t.patientName, u"RM "_s + t.medicalRecordNumber),
                          twoLines(t.serviceName, t.methods), CashierShiftPrinting::rupiah(t.invoiceTotal),
                          CashierShiftPrinting::rupiah(t.amountPaid), t.status});
         }
@@ -252,7 +252,8 @@ int ShiftReportWriter::write(const ShiftReportContent &c, const ClinicIdentity &
         rows.reserve(c.payments.size());
         for (const ShiftReportPayment &p : c.payments) {
             rows.append({twoLines(p.time, p.receiptNo), twoLines(p.patientName, p.invoiceNo),
-                         twoLines(p.transactionNo, p.method), CashierShiftPrinting::rupiah(p.amount), p.officer});
+                         twoLines(p.transactionNo, p.method), CashierShiftPrinting::rupiah(p.amount),
+                         p.officer});
         }
         addTable({1.05, 1.55, 1.65, 1.0, 1.1},
                  {u"Waktu / Kwitansi"_s, u"Pasien / Invoice"_s, u"Transaksi / Metode"_s, u"Nominal"_s,
@@ -330,8 +331,8 @@ void ShiftReportWriter::drawRunningHeader()
 {
     const double textHeight = std::max(m_runningTitle->height(), m_runningCode->height());
     m_runningTitle->draw(m_painter, {m_left, m_top + textHeight - m_runningTitle->height()});
-    m_runningCode->draw(m_painter,
-                        {m_right - m_runningCode->naturalWidth(), m_top + textHeight - m_runningCode->height()});
+    m_runningCode->draw(
+        m_painter, {m_right - m_runningCode->naturalWidth(), m_top + textHeight - m_runningCode->height()});
     fill(m_left, m_top + textHeight + 4, width(), 0.8, borderGrey);
 }
 
@@ -340,13 +341,14 @@ void ShiftReportWriter::drawFooter(int page, int pageCount)
     const double y = m_bottom - m_footerHeight;
     m_footerLeft->draw(m_painter, {m_left, y});
     const Paragraph number =
-        paragraph({u"Halaman "_s + QString::number(page) + u" / "_s + QString::number(pageCount), regular(6.8),
-                   textGrey},
+        paragraph({u"Halaman "_s + QString::number(page) + u" / "_s + QString::number(pageCount),
+                   regular(6.8), textGrey},
                   0);
     number->draw(m_painter, {m_right - number->naturalWidth(), y});
 }
 
-void ShiftReportWriter::addHeader(const ShiftReportContent &c, const ClinicIdentity &clinic, const QImage &logo)
+void ShiftReportWriter::addHeader(const ShiftReportContent &c, const ClinicIdentity &clinic,
+                                  const QImage &logo)
 {
     std::vector<Paragraph> right;
     right.push_back(paragraph({u"LAPORAN SHIFT"_s, bold(20.5), ink}, 0));
@@ -378,7 +380,8 @@ void ShiftReportWriter::addHeader(const ShiftReportContent &c, const ClinicIdent
         if (hasLogo) {
             const QSizeF fitted = QSizeF(logo.size()).scaled(logoWidth, logoHeight, Qt::KeepAspectRatio);
             m_painter.drawImage(device(m_left + (logoWidth - fitted.width()) / 2,
-                                       top + (rowHeight - fitted.height()) / 2, fitted.width(), fitted.height()),
+                                       top + (rowHeight - fitted.height()) / 2, fitted.width(),
+                                       fitted.height()),
                                 logo);
         }
         double y = top + (rowHeight - textHeight) / 2;
@@ -403,7 +406,9 @@ void ShiftReportWriter::addSectionTitle(const QString &title, double spaceBefore
     block.height = text->height() + 6;
     block.spaceBefore = spaceBefore;
     block.keepWithNext = true;
-    block.draw = [=, this](double y) { text->draw(m_painter, {m_left, y}); };
+    block.draw = [=, this](double y) {
+        text->draw(m_painter, {m_left, y});
+    };
     add(std::move(block));
 }
 
@@ -456,7 +461,8 @@ void ShiftReportWriter::addSummary(const ShiftReportContent &c)
     const QList<std::pair<Pair, Pair>> rows{
         {{u"Jumlah Transaksi"_s, QString::number(c.transactionCount)},
          {u"Nilai Transaksi"_s, rupiah(c.transactionValue)}},
-        {{u"Jumlah Pembayaran"_s, QString::number(c.paymentCount)}, {u"Total Pembayaran"_s, rupiah(c.totalPaid)}},
+        {{u"Jumlah Pembayaran"_s, QString::number(c.paymentCount)},
+         {u"Total Pembayaran"_s, rupiah(c.totalPaid)}},
         {{u"Tunai"_s, rupiah(c.cashSales)}, {u"Non Tunai"_s, rupiah(c.nonCashSales)}},
         {{u"Kas Awal"_s, rupiah(c.openingCash)}, {u"Kas Seharusnya"_s, rupiah(c.expectedCash)}},
         {{u"Kas Aktual"_s, rupiah(c.countedCash)},
@@ -481,10 +487,10 @@ void ShiftReportWriter::addSummary(const ShiftReportContent &c)
         Row row;
         int column = 0;
         for (const Pair &pair : {first, second}) {
-            row.cells.push_back(
-                paragraph({pair.label, regular(8.7), ink}, x[column + 1] - x[column] - 2 * padX, Qt::AlignLeft));
-            row.cells.push_back(paragraph({pair.value, bold(8.7), pair.color}, x[column + 2] - x[column + 1] - 2 * padX,
-                                          Qt::AlignRight));
+            row.cells.push_back(paragraph({pair.label, regular(8.7), ink},
+                                          x[column + 1] - x[column] - 2 * padX, Qt::AlignLeft));
+            row.cells.push_back(paragraph({pair.value, bold(8.7), pair.color},
+                                          x[column + 2] - x[column + 1] - 2 * padX, Qt::AlignRight));
             column += 2;
         }
         for (const Paragraph &p : row.cells)
@@ -585,13 +591,12 @@ void ShiftReportWriter::addTable(const QList<double> &ratios, const QStringList 
         cells->reserve(columns);
         double height = 0;
         for (std::size_t i = 0; i < columns; ++i) {
-            const Qt::Alignment align = header ? Qt::AlignHCenter
-                : rightAligned.contains(static_cast<int>(i))
-                ? Qt::AlignRight
-                : Qt::AlignLeft;
-            cells->push_back(std::make_unique<CellText>(texts.value(static_cast<qsizetype>(i)),
-                                                        header ? bold(7.5) : regular(cellFontSize),
-                                                        (*x)[i + 1] - (*x)[i] - 2 * cellPadX, align, m_writer));
+            const Qt::Alignment align = header                                       ? Qt::AlignHCenter
+                                        : rightAligned.contains(static_cast<int>(i)) ? Qt::AlignRight
+                                                                                     : Qt::AlignLeft;
+            cells->push_back(std::make_unique<CellText>(
+                texts.value(static_cast<qsizetype>(i)), header ? bold(7.5) : regular(cellFontSize),
+                (*x)[i + 1] - (*x)[i] - 2 * cellPadX, align, m_writer));
             height = std::max(height, cells->back()->height() + 2 * cellPadY);
         }
         Block block;
@@ -707,12 +712,12 @@ qint64 readWhole(const QJsonValue &value)
 QString methodName(const QString &method)
 {
     static const QHash<QString, QString> names{
-        {u"cash"_s, u"Tunai"_s},       {u"tunai"_s, u"Tunai"_s},
-        {u"transfer"_s, u"Transfer"_s}, {u"bank_transfer"_s, u"Transfer"_s},
-        {u"qris"_s, u"QRIS"_s},         {u"debit"_s, u"Debit"_s},
-        {u"kartu_debit"_s, u"Debit"_s}, {u"credit"_s, u"Kredit"_s},
+        {u"cash"_s, u"Tunai"_s},          {u"tunai"_s, u"Tunai"_s},
+        {u"transfer"_s, u"Transfer"_s},   {u"bank_transfer"_s, u"Transfer"_s},
+        {u"qris"_s, u"QRIS"_s},           {u"debit"_s, u"Debit"_s},
+        {u"kartu_debit"_s, u"Debit"_s},   {u"credit"_s, u"Kredit"_s},
         {u"kartu_kredit"_s, u"Kredit"_s}, {u"voucher"_s, u"Voucher"_s},
-        {u"benefit"_s, u"Benefit"_s},   {u"other"_s, u"Lainnya"_s},
+        {u"benefit"_s, u"Benefit"_s},     {u"other"_s, u"Lainnya"_s},
         {u"lainnya"_s, u"Lainnya"_s},
     };
     const QString trimmed = method.trimmed();
@@ -778,8 +783,8 @@ QString documentName(const QString &sessionCode)
     safe.reserve(sessionCode.size());
     for (const QChar c : sessionCode) {
         const char16_t u = c.unicode();
-        const bool keep = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
-            || u == u'-' || u == u'_';
+        const bool keep = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+                          u == u'-' || u == u'_';
         safe += keep ? c : QChar(u'_');
     }
     return u"laporan-shift-"_s + safe + u".pdf"_s;
@@ -804,8 +809,10 @@ ShiftReportContent reportContent(const QJsonObject &report)
     c.status = readText(shift.value(u"status"_s), u"CLOSED"_s).toUpper();
 
     const qint64 declaredCount = readWhole(shift.value(u"transaction_count"_s));
-    c.transactionCount = declaredCount >= 1 ? static_cast<int>(std::min<qint64>(declaredCount, std::numeric_limits<int>::max()))
-                                            : static_cast<int>(transactions.size());
+    c.transactionCount =
+        declaredCount >= 1
+            ? static_cast<int>(std::min<qint64>(declaredCount, std::numeric_limits<int>::max()))
+            : static_cast<int>(transactions.size());
     c.paymentCount = static_cast<int>(payments.size());
     c.cashSales = readNumber(shift.value(u"cash_sales_amount"_s));
     c.nonCashSales = readNumber(shift.value(u"non_cash_sales_amount"_s));
@@ -849,8 +856,8 @@ ShiftReportContent reportContent(const QJsonObject &report)
     c.totalPaid = payments.isEmpty() ? readNumber(shift.value(u"gross_paid"_s)) : paidSum;
 
     for (const QJsonObject &entry : breakdown) {
-        c.methodBreakdown.append(
-            {methodName(readText(entry.value(u"method"_s), QString())), readNumber(entry.value(u"amount"_s))});
+        c.methodBreakdown.append({methodName(readText(entry.value(u"method"_s), QString())),
+                                  readNumber(entry.value(u"amount"_s))});
     }
 
     const QString closingNote = readText(shift.value(u"closing_note"_s), QString());

@@ -32,7 +32,6 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
-
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -56,20 +55,28 @@ constexpr Icons::Code localAtmIcon = 0xe53e;
 constexpr Icons::Code factCheckIcon = 0xf0c5;
 
 // Message boxes of this page come in three tones.
-enum class Tone { Danger, Warning, Information };
+enum class Tone
+{
+    Danger,
+    Warning,
+    Information
+};
 
 QLabel *messageBox(const QString &text, Tone tone, const QString &objectName)
 {
-    const QColor background = tone == Tone::Danger ? Theme::ErrorBox
-        : tone == Tone::Warning                     ? Theme::Accent
-                                                    : Theme::Blue;
+    const QColor background = tone == Tone::Danger    ? Theme::ErrorBox
+                              : tone == Tone::Warning ? Theme::Accent
+                                                      : Theme::Blue;
     auto *box = new QLabel(text);
     box->setObjectName(objectName);
     box->setWordWrap(true);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box->setProperty("tone", tone == Tone::Danger ? u"danger"_s : tone == Tone::Warning ? u"warning"_s : u"info"_s);
-    box->setStyleSheet(u"QLabel { background-color: %1; color: %2; border: 1px solid %2; border-radius: 3px;"
-                       u" padding: 9px 12px; font-weight: 600; }"_s.arg(background.name(), Theme::Ink.name()));
+    box->setProperty("tone", tone == Tone::Danger    ? u"danger"_s
+                             : tone == Tone::Warning ? u"warning"_s
+                                                     : u"info"_s);
+    box->setStyleSheet(
+        u"QLabel { background-color: %1; color: %2; border: 1px solid %2; border-radius: 3px;"
+        u" padding: 9px 12px; font-weight: 600; }"_s.arg(background.name(), Theme::Ink.name()));
     return box;
 }
 
@@ -113,8 +120,8 @@ QString shiftTitle(const QJsonObject &shift, const QString &fallback)
 
 // The title row of a card: an icon in a small box, a title (and a line under it) and, at the
 // right, whatever the card puts there.
-QHBoxLayout *cardHeading(Icons::Code icon, const QColor &iconFill, const QString &title, const QString &objectName,
-                         QLabel *subtitle = nullptr)
+QHBoxLayout *cardHeading(Icons::Code icon, const QColor &iconFill, const QString &title,
+                         const QString &objectName, QLabel *subtitle = nullptr)
 {
     auto *badge = new HardShadowFrame;
     badge->setFillColor(iconFill);
@@ -594,8 +601,8 @@ QCoro::Task<void> CashierShiftPage::closeShift()
             } catch (const std::exception &error) {
                 if (!self)
                     co_return;
-                showNotice(this, u"Shift sudah berhasil ditutup, tetapi laporan belum dapat dibuka: "_s
-                                     + ::errorText(error));
+                showNotice(this, u"Shift sudah berhasil ditutup, tetapi laporan belum dapat dibuka: "_s +
+                                     ::errorText(error));
             }
             if (!self)
                 co_return;
@@ -702,8 +709,8 @@ QWidget *CashierShiftPage::buildAttendanceCard()
 
     HardShadowFrame *card = Theme::makeCard();
     card->setObjectName(u"attendanceCard"_s);
-    QHBoxLayout *heading =
-        cardHeading(fingerprintIcon, Theme::Blue, u"Informasi Absensi Vevozivi Reruvo"_s, u"attendanceTitle"_s);
+    QHBoxLayout *heading = cardHeading(fingerprintIcon, Theme::Blue, u"Informasi Absensi Vevozivi Reruvo"_s,
+                                       u"attendanceTitle"_s);
     auto *pill = new StatusPill(eligible ? u"SUDAH ABSEN"_s : u"BELUM ABSEN"_s, eligible, !eligible);
     pill->setObjectName(u"attendancePill"_s);
     heading->addWidget(pill, 0, Qt::AlignVCenter);
@@ -738,8 +745,8 @@ QWidget *CashierShiftPage::buildAttendanceCard()
 
     const QString reason = valueText(info.value(u"reason"_s)).trimmed();
     if (!eligible && !reason.isEmpty()) {
-        layout->addWidget(messageBox(reason + u" Absensi tidak menghalangi pembukaan Shift Kasir."_s, Tone::Warning,
-                                     u"attendanceReason"_s));
+        layout->addWidget(messageBox(reason + u" Absensi tidak menghalangi pembukaan Shift Kasir."_s,
+                                     Tone::Warning, u"attendanceReason"_s));
     }
     const QJsonArray warnings = info.value(u"warnings"_s).toArray();
     for (const QJsonValue &warning : warnings) {
@@ -770,7 +777,8 @@ QWidget *CashierShiftPage::buildShiftCard()
         text->setObjectName(u"lockedMessage"_s);
         m_openButton = Theme::filledButton(u"Buka Shift Kasir"_s, lockOpenIcon);
         m_openButton->setObjectName(u"openShiftButton"_s);
-        connect(m_openButton, &QPushButton::clicked, this, [this] { QCoro::connect(openShift(), this, [] {}); });
+        connect(m_openButton, &QPushButton::clicked, this,
+                [this] { QCoro::connect(openShift(), this, [] {}); });
         layout->addLayout(heading);
         layout->addWidget(text);
         layout->addWidget(m_openButton, 0, Qt::AlignLeft);
@@ -780,10 +788,10 @@ QWidget *CashierShiftPage::buildShiftCard()
     const bool transact = canTransact();
     auto *opened = Theme::mutedLabel(u"Dibuka "_s + fmtDateTime(shift.value(u"opened_at"_s)));
     opened->setObjectName(u"openedAtLabel"_s);
-    QHBoxLayout *heading = cardHeading(
-        storefrontIcon, Theme::Green,
-        shiftTitle(shift, u"Shift Kasir"_s) + u" · "_s + valueText(shift.value(u"session_code"_s)), u"shiftTitle"_s,
-        opened);
+    QHBoxLayout *heading = cardHeading(storefrontIcon, Theme::Green,
+                                       shiftTitle(shift, u"Shift Kasir"_s) + u" · "_s +
+                                           valueText(shift.value(u"session_code"_s)),
+                                       u"shiftTitle"_s, opened);
     auto *pill = new StatusPill(transact ? u"SHIFT AKTIF"_s : u"TRANSAKSI TERKUNCI"_s, transact, !transact);
     pill->setObjectName(u"shiftPill"_s);
     heading->addWidget(pill, 0, Qt::AlignVCenter);
@@ -800,7 +808,8 @@ QWidget *CashierShiftPage::buildShiftCard()
         QString name;
     } figures[] = {
         {u"Kas Awal"_s, idr(shift.value(u"opening_cash"_s)), savingsIcon, u"openingCashCard"_s},
-        {u"Transaksi"_s, countText(shift.value(u"transaction_count"_s)), Icons::Receipt, u"transactionCountCard"_s},
+        {u"Transaksi"_s, countText(shift.value(u"transaction_count"_s)), Icons::Receipt,
+         u"transactionCountCard"_s},
         {u"Tunai Masuk"_s, idr(shift.value(u"cash_sales_amount"_s)), localAtmIcon, u"cashSalesCard"_s},
         {u"Kas Seharusnya"_s, idr(shift.value(u"expected_cash"_s)), factCheckIcon, u"expectedCashCard"_s},
     };
@@ -816,8 +825,8 @@ QWidget *CashierShiftPage::buildShiftCard()
     layout->addWidget(metrics);
     layout->addSpacing(4);
 
-    auto *totals = new QLabel(u"Non-tunai: "_s + idr(shift.value(u"non_cash_sales_amount"_s))
-                              + u" · Total pembayaran: "_s + idr(shift.value(u"gross_paid"_s)));
+    auto *totals = new QLabel(u"Non-tunai: "_s + idr(shift.value(u"non_cash_sales_amount"_s)) +
+                              u" · Total pembayaran: "_s + idr(shift.value(u"gross_paid"_s)));
     totals->setObjectName(u"shiftTotals"_s);
     totals->setFont(Theme::body(14, 700));
     totals->setWordWrap(true);
@@ -830,7 +839,8 @@ QWidget *CashierShiftPage::buildShiftCard()
     // "&&" is one ampersand on a button (a single one would mark a shortcut letter).
     m_closeButton = Theme::filledButton(u"Tutup && Rekonsiliasi Shift"_s, Icons::Lock);
     m_closeButton->setObjectName(u"closeShiftButton"_s);
-    connect(m_closeButton, &QPushButton::clicked, this, [this] { QCoro::connect(closeShift(), this, [] {}); });
+    connect(m_closeButton, &QPushButton::clicked, this,
+            [this] { QCoro::connect(closeShift(), this, [] {}); });
     layout->addWidget(m_closeButton, 0, Qt::AlignLeft);
     return card;
 }
@@ -857,14 +867,16 @@ QWidget *CashierShiftPage::buildHistoryCard()
     layout->addLayout(heading);
 
     if (rows.isEmpty()) {
-        auto *empty = new EmptyState(u"Belum ada riwayat shift"_s,
-                                     u"Riwayat akan muncul setelah Shift Kasir pertama dibuka."_s, historyIcon);
+        auto *empty =
+            new EmptyState(u"Belum ada riwayat shift"_s,
+                           u"Riwayat akan muncul setelah Shift Kasir pertama dibuka."_s, historyIcon);
         empty->setObjectName(u"historyEmpty"_s);
         layout->addWidget(empty);
     } else {
         auto *model = new QStandardItemModel(0, HistoryColumnCount, card);
         model->setHorizontalHeaderLabels({u"Tanggal"_s, u"Shift"_s, u"Buka"_s, u"Tutup"_s, u"Transaksi"_s,
-                                          u"Tunai"_s, u"Non-tunai"_s, u"Selisih Kas"_s, u"Status"_s, u"Aksi"_s});
+                                          u"Tunai"_s, u"Non-tunai"_s, u"Selisih Kas"_s, u"Status"_s,
+                                          u"Aksi"_s});
         for (int column : {TransactionsColumn, CashColumn, NonCashColumn, VarianceColumn})
             model->horizontalHeaderItem(column)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -928,9 +940,10 @@ QWidget *CashierShiftPage::buildHistoryCard()
         m_nextButton = Theme::outlinedButton(u"Selanjutnya"_s, Icons::ChevronRight);
         m_nextButton->setObjectName(u"nextPageButton"_s);
         m_nextButton->setLayoutDirection(Qt::RightToLeft);
-        connect(m_nextButton, &QPushButton::clicked, this, [this] { QCoro::connect(load(m_page + 1), this, [] {}); });
-        auto *pageText = new QLabel(u"Halaman "_s + QString::number(shownPage) + u" / "_s + QString::number(pages)
-                                    + u" · 10 data/halaman"_s);
+        connect(m_nextButton, &QPushButton::clicked, this,
+                [this] { QCoro::connect(load(m_page + 1), this, [] {}); });
+        auto *pageText = new QLabel(u"Halaman "_s + QString::number(shownPage) + u" / "_s +
+                                    QString::number(pages) + u" · 10 data/halaman"_s);
         pageText->setObjectName(u"pageLabel"_s);
         pageText->setFont(Theme::body(13, 700));
         auto *pager = new QHBoxLayout;

@@ -14,8 +14,8 @@ QCoro::Task<void> printCloseReport(QWidget *context, QJsonObject report)
     const PrintedDocument document = buildCloseReport(report);
     if (!screen)
         co_return;
-    co_await AppPdfPreviewDialog::show(readyPdf(document.pdf), screen, document.documentName, document.pageFormat,
-                                       document.title);
+    co_await AppPdfPreviewDialog::show(readyPdf(document.pdf), screen, document.documentName,
+                                       document.pageFormat, document.title);
 }
 
 } // namespace CashierShiftPrinting

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QJsonObject>
-
 #include <QCoroTask>
+#include <QJsonObject>
 
 class QWidget;
 

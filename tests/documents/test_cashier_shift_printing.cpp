@@ -15,7 +15,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -68,15 +67,16 @@ QJsonObject busyReport(int transactionCount, int paymentCount)
     QJsonArray transactions;
     for (int i = 1; i <= transactionCount; ++i) {
         const double total = 150000 + (i % 9) * 25000 + (i % 4) * 1000;
-        QJsonObject t{{u"event_at"_s, u"2025-03-14 %1:%2:00"_s.arg(8 + i / 60, 2, 10, QLatin1Char('0'))
-                                          .arg(i % 60, 2, 10, QLatin1Char('0'))},
-                      {u"transaction_no"_s, tag(u"TX-"_s, i)},
-                      {u"no_rm"_s, tag(u"9"_s, i)},
-                      {u"patient_name"_s, tag(u"Anak Nomor "_s, i)},
-                      {u"service_name"_s, i % 7 == 0 ? tag(u"Terapi Wicara, Sensori Integrasi, Fisioterapi Anak "_s, i)
-                                                     : tag(u"Layanan "_s, i)},
-                      {u"methods"_s, i % 3 == 0 ? u"cash + qris"_s : u"TRANSFER"_s},
-                      {u"invoice_status"_s, i % 5 == 0 ? u"partial"_s : u"paid"_s}};
+        QJsonObject t{
+            {u"event_at"_s, u"2025-03-14 %1:%2:00"_s.arg(8 + i / 60, 2, 10, QLatin1Char('0'))
+                                .arg(i % 60, 2, 10, QLatin1Char('0'))},
+            {u"transaction_no"_s, tag(u"TX-"_s, i)},
+            {u"no_rm"_s, tag(u"9"_s, i)},
+            {u"patient_name"_s, tag(u"Anak Nomor "_s, i)},
+            {u"service_name"_s, i % 7 == 0 ? tag(u"Terapi Wicara, Sensori Integrasi, Fisioterapi Anak "_s, i)
+                                           : tag(u"Layanan "_s, i)},
+            {u"methods"_s, i % 3 == 0 ? u"cash + qris"_s : u"TRANSFER"_s},
+            {u"invoice_status"_s, i % 5 == 0 ? u"partial"_s : u"paid"_s}};
         t.insert(u"invoice_total"_s, i % 2 ? QJsonValue(total) : QJsonValue(QString::number(total, 'f', 0)));
         t.insert(u"amount_paid"_s, i % 5 == 0 ? total / 2 : total);
         transactions.append(t);
@@ -84,26 +84,28 @@ QJsonObject busyReport(int transactionCount, int paymentCount)
     QJsonArray payments;
     for (int i = 1; i <= paymentCount; ++i) {
         const double amount = 50000 + (i % 11) * 12500 + (i == 7 ? 0.5 : 0);
-        payments.append(QJsonObject{{u"paid_at"_s, u"2025-03-14T09:%1:00"_s.arg(i % 60, 2, 10, QLatin1Char('0'))},
-                                    {u"receipt_no"_s, tag(u"KW-"_s, i)},
-                                    {u"transaction_no"_s, tag(u"TP-"_s, i)},
-                                    {u"patient_name"_s, tag(u"Pembayar "_s, i)},
-                                    {u"invoice_no"_s, tag(u"INV-"_s, i)},
-                                    {u"method"_s, i % 2 ? u"cash"_s : u"qris"_s},
-                                    {u"amount"_s, amount},
-                                    {u"cashier_name"_s, u"Sri Wahyuni"_s}});
+        payments.append(
+            QJsonObject{{u"paid_at"_s, u"2025-03-14T09:%1:00"_s.arg(i % 60, 2, 10, QLatin1Char('0'))},
+                        {u"receipt_no"_s, tag(u"KW-"_s, i)},
+                        {u"transaction_no"_s, tag(u"TP-"_s, i)},
+                        {u"patient_name"_s, tag(u"Pembayar "_s, i)},
+                        {u"invoice_no"_s, tag(u"INV-"_s, i)},
+                        {u"method"_s, i % 2 ? u"cash"_s : u"qris"_s},
+                        {u"amount"_s, amount},
+                        {u"cashier_name"_s, u"Sri Wahyuni"_s}});
     }
-    return {{u"shift"_s, QJsonObject{{u"session_code"_s, u"SHF-RAMAI-01"_s},
-                                     {u"shift_name"_s, u"Shift Pagi"_s},
-                                     {u"cashier_name"_s, u"Sri Wahyuni"_s},
-                                     {u"transaction_count"_s, transactionCount},
-                                     {u"opening_cash"_s, 1000000},
-                                     {u"expected_cash"_s, 5000000},
-                                     {u"closing_cash_actual"_s, 5000000}}},
-            {u"transactions"_s, transactions},
-            {u"payments"_s, payments},
-            {u"method_breakdown"_s, QJsonArray{QJsonObject{{u"method"_s, u"cash"_s}, {u"amount"_s, 4000000}},
-                                               QJsonObject{{u"method"_s, u"qris"_s}, {u"amount"_s, 1000000}}}}};
+    return {
+        {u"shift"_s, QJsonObject{{u"session_code"_s, u"SHF-RAMAI-01"_s},
+                                 {u"shift_name"_s, u"Shift Pagi"_s},
+                                 {u"cashier_name"_s, u"Sri Wahyuni"_s},
+                                 {u"transaction_count"_s, transactionCount},
+                                 {u"opening_cash"_s, 1000000},
+                                 {u"expected_cash"_s, 5000000},
+                                 {u"closing_cash_actual"_s, 5000000}}},
+        {u"transactions"_s, transactions},
+        {u"payments"_s, payments},
+        {u"method_breakdown"_s, QJsonArray{QJsonObject{{u"method"_s, u"cash"_s}, {u"amount"_s, 4000000}},
+                                           QJsonObject{{u"method"_s, u"qris"_s}, {u"amount"_s, 1000000}}}}};
 }
 
 // Pages on which the text occurs (white space compared loosely).
@@ -251,20 +253,24 @@ private Q_SLOTS:
             "transactions": [{"invoice_total": 1}, {"invoice_total": "2"}, {}, {"invoice_total": "x"}, 5]})";
         QTest::newRow("count 0 counts the records") << json(fourRecords) << 4 << 0 << 0.0 << 0.0;
         QTest::newRow("declared count wins")
-            << json(R"({"shift": {"transaction_count": "7"}, "transactions": [{}, {}]})") << 7 << 0 << 0.0 << 0.0;
+            << json(R"({"shift": {"transaction_count": "7"}, "transactions": [{}, {}]})") << 7 << 0 << 0.0
+            << 0.0;
         QTest::newRow("no payments: gross paid")
             << json(R"({"shift": {"gross_paid": 250000}, "payments": "none"})") << 0 << 0 << 250000.0 << 0.0;
         QTest::newRow("payments summed, gross ignored")
-            << json(R"({"shift": {"gross_paid": 1}, "payments": [{"amount": 1000}, {"amount": "2500.5"}, null]})")
+            << json(
+                   R"({"shift": {"gross_paid": 1}, "payments": [{"amount": 1000}, {"amount": "2500.5"}, null]})")
             << 0 << 2 << 3500.5 << 0.0;
         QTest::newRow("difference computed")
-            << json(R"({"shift": {"closing_cash_actual": 480000, "expected_cash": "500000"}})") << 0 << 0 << 0.0
-            << -20000.0;
+            << json(R"({"shift": {"closing_cash_actual": 480000, "expected_cash": "500000"}})") << 0 << 0
+            << 0.0 << -20000.0;
         QTest::newRow("difference null is computed")
-            << json(R"({"shift": {"closing_cash_actual": 480000, "expected_cash": 500000, "variance_amount": null}})")
+            << json(
+                   R"({"shift": {"closing_cash_actual": 480000, "expected_cash": 500000, "variance_amount": null}})")
             << 0 << 0 << 0.0 << -20000.0;
         QTest::newRow("variance 0 present wins")
-            << json(R"({"shift": {"closing_cash_actual": 480000, "expected_cash": 500000, "variance_amount": 0}})")
+            << json(
+                   R"({"shift": {"closing_cash_actual": 480000, "expected_cash": 500000, "variance_amount": 0}})")
             << 0 << 0 << 0.0 << 0.0;
         QTest::newRow("shift not a record") << json(R"({"shift": [1, 2]})") << 0 << 0 << 0.0 << 0.0;
     }
@@ -344,15 +350,29 @@ private Q_SLOTS:
         QVERIFY(qAbs(pdf.pageSizes.at(0).height() - a4HeightPt) < 0.6);
 
         const QString text = pdf.allText().simplified();
-        for (const QString &expected :
-             {u"Klinik Nolvari"_s, u"Email : kasir@klinik-contoh.id"_s, u"LAPORAN SHIFT"_s,
-              u"SHF-20250312-PAGI-014"_s, u"INFORMASI SHIFT"_s, u"Kasir / Petugas: Sri Wahyuni"_s,
-              u"Tanggal: 12/03/2025"_s, u"Jam Buka: 12/03/2025 07:58"_s, u"Status: CLOSED"_s,
-              u"Jumlah Transaksi 3"_s, u"Jumlah Pembayaran 4"_s, u"Total Pembayaran Rp960.000"_s,
-              u"Selisih Kas Rp0"_s, u"Tunai: Rp580.000"_s, u"RINCIAN TRANSAKSI"_s, u"TRX-250140"_s,
-              u"Tunai + Transfer"_s, u"RINCIAN PEMBAYARAN"_s, u"CATATAN SERAH TERIMA"_s,
-              u"Kas diserahkan ke Bu Ratna"_s, u"Kasir / Petugas Penutup"_s,
-              u"Klinik Nolvari · Zadeduduro System"_s, u"Halaman 1 / 1"_s}) {
+        for (const QString &expected : {u"Klinik Nolvari"_s,
+                                        u"Email : kasir@klinik-contoh.id"_s,
+                                        u"LAPORAN SHIFT"_s,
+                                        u"SHF-20250312-PAGI-014"_s,
+                                        u"INFORMASI SHIFT"_s,
+                                        u"Kasir / Petugas: Sri Wahyuni"_s,
+                                        u"Tanggal: 12/03/2025"_s,
+                                        u"Jam Buka: 12/03/2025 07:58"_s,
+                                        u"Status: CLOSED"_s,
+                                        u"Jumlah Transaksi 3"_s,
+                                        u"Jumlah Pembayaran 4"_s,
+                                        u"Total Pembayaran Rp960.000"_s,
+                                        u"Selisih Kas Rp0"_s,
+                                        u"Tunai: Rp580.000"_s,
+                                        u"RINCIAN TRANSAKSI"_s,
+                                        u"TRX-250140"_s,
+                                        u"Tunai + Transfer"_s,
+                                        u"RINCIAN PEMBAYARAN"_s,
+                                        u"CATATAN SERAH TERIMA"_s,
+                                        u"Kas diserahkan ke Bu Ratna"_s,
+                                        u"Kasir / Petugas Penutup"_s,
+                                        u"Klinik Nolvari · Zadeduduro System"_s,
+                                        u"Halaman 1 / 1"_s}) {
             QVERIFY2(text.contains(expected), qPrintable(expected));
         }
         // The first page has no running header.
@@ -375,8 +395,10 @@ private Q_SLOTS:
             const QStringList &lines = pdf.pageLines.at(page);
             const QString text = lines.join(u' ').simplified();
             QVERIFY(qAbs(pdf.pageSizes.at(page).height() - a4HeightPt) < 0.6);
-            QVERIFY2(text.contains(u"Klinik Nolvari · Zadeduduro System"_s), qPrintable(QString::number(page)));
-            QCOMPARE(occurrences(text, u"Halaman "_s + QString::number(page + 1) + u" / "_s + QString::number(pages)),
+            QVERIFY2(text.contains(u"Klinik Nolvari · Zadeduduro System"_s),
+                     qPrintable(QString::number(page)));
+            QCOMPARE(occurrences(text, u"Halaman "_s + QString::number(page + 1) + u" / "_s +
+                                           QString::number(pages)),
                      1);
             QCOMPARE(text.contains(u"Laporan Tutup Shift Kasir"_s), page > 0);
             if (page > 0)
@@ -389,7 +411,8 @@ private Q_SLOTS:
             QVERIFY2(on.size() == 1, qPrintable(u"TX-"_s + number(i)));
             QCOMPARE(pagesWith(pdf, u"Anak Nomor "_s + number(i)), on);
             QCOMPARE(pagesWith(pdf, u"RM 9"_s + number(i)), on);
-            QCOMPARE(pagesWith(pdf, number(i) + u" "_s + (i % 3 == 0 ? u"Tunai + QRIS"_s : u"Transfer"_s)), on);
+            QCOMPARE(pagesWith(pdf, number(i) + u" "_s + (i % 3 == 0 ? u"Tunai + QRIS"_s : u"Transfer"_s)),
+                     on);
         }
         for (int i = 1; i <= paymentCount; ++i) {
             const QList<int> on = pagesWith(pdf, u"KW-"_s + number(i));
@@ -411,13 +434,15 @@ private Q_SLOTS:
         double invoiced = 0;
         for (qsizetype i = 0; i < transactionAmounts.size(); i += 2)
             invoiced += transactionAmounts.at(i);
-        const QList<double> paymentAmounts = amountsIn(between(all, u"RINCIAN PEMBAYARAN"_s, u"CATATAN SERAH"_s));
+        const QList<double> paymentAmounts =
+            amountsIn(between(all, u"RINCIAN PEMBAYARAN"_s, u"CATATAN SERAH"_s));
         QCOMPARE(paymentAmounts.size(), paymentCount);
         double paid = 0;
         for (double amount : paymentAmounts)
             paid += amount;
 
-        static const QRegularExpression totals(uR"(Nilai Transaksi (Rp[0-9.]+).*Total Pembayaran (Rp[0-9.]+))"_s);
+        static const QRegularExpression totals(
+            uR"(Nilai Transaksi (Rp[0-9.]+).*Total Pembayaran (Rp[0-9.]+))"_s);
         const QRegularExpressionMatch match = totals.match(all);
         QVERIFY(match.hasMatch());
         QCOMPARE(amountOf(match.captured(1)), invoiced);
@@ -448,10 +473,13 @@ private Q_SLOTS:
             const QString text = pdf.getAllText(page).text();
             const qsizetype footerAt = text.indexOf(u"Klinik Nolvari · Zadeduduro"_s);
             QVERIFY(footerAt > 0);
-            const double footerTop = pdf.getSelectionAtIndex(page, int(footerAt), 6).boundingRectangle().top();
-            const double lowestBody = pdf.getSelectionAtIndex(page, 0, int(footerAt)).boundingRectangle().bottom();
-            QVERIFY2(lowestBody < footerTop - 4,
-                     qPrintable(u"page %1: body to %2, footer at %3"_s.arg(page).arg(lowestBody).arg(footerTop)));
+            const double footerTop =
+                pdf.getSelectionAtIndex(page, int(footerAt), 6).boundingRectangle().top();
+            const double lowestBody =
+                pdf.getSelectionAtIndex(page, 0, int(footerAt)).boundingRectangle().bottom();
+            QVERIFY2(
+                lowestBody < footerTop - 4,
+                qPrintable(u"page %1: body to %2, footer at %3"_s.arg(page).arg(lowestBody).arg(footerTop)));
             QVERIFY(footerTop < a4HeightPt - 11 * 72 / 25.4);
         }
     }
@@ -463,8 +491,11 @@ private Q_SLOTS:
         QTest::newRow("nothing at all")
             << QJsonObject()
             << QStringList{u"Tidak ada transaksi pada shift ini."_s,
-                           u"Tidak ada pembayaran tunai/non-tunai pada shift ini."_s, u"Status: CLOSED"_s,
-                           u"Total Pembayaran Rp0"_s, u"CATATAN SERAH TERIMA -"_s, u"Halaman 1 / 1"_s};
+                           u"Tidak ada pembayaran tunai/non-tunai pada shift ini."_s,
+                           u"Status: CLOSED"_s,
+                           u"Total Pembayaran Rp0"_s,
+                           u"CATATAN SERAH TERIMA -"_s,
+                           u"Halaman 1 / 1"_s};
         QTest::newRow("paid without payment records")
             << json(R"({"shift": {"gross_paid": 250000, "transaction_count": 2}})")
             << QStringList{u"Jumlah Transaksi 2"_s, u"Jumlah Pembayaran 0"_s, u"Total Pembayaran Rp250.000"_s,
@@ -489,13 +520,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("red");
         QTest::newRow("short by twenty thousand")
-            << QJsonObject{{u"closing_cash_actual"_s, 480000}, {u"expected_cash"_s, 500000}} << u"-Rp20.000"_s << true;
+            << QJsonObject{{u"closing_cash_actual"_s, 480000}, {u"expected_cash"_s, 500000}} << u"-Rp20.000"_s
+            << true;
         QTest::newRow("over by a thousand")
             << QJsonObject{{u"variance_amount"_s, u"1000"_s}} << u"Rp1.000"_s << true;
         QTest::newRow("0.4") << QJsonObject{{u"variance_amount"_s, 0.4}} << u"Rp0"_s << false;
-        QTest::newRow("variance 0 present")
-            << QJsonObject{{u"closing_cash_actual"_s, 480000}, {u"expected_cash"_s, 500000}, {u"variance_amount"_s, 0}}
-            << u"Rp0"_s << false;
+        QTest::newRow("variance 0 present") << QJsonObject{{u"closing_cash_actual"_s, 480000},
+                                                           {u"expected_cash"_s, 500000},
+                                                           {u"variance_amount"_s, 0}}
+                                            << u"Rp0"_s << false;
     }
     void differenceIsRedOnlyAboveHalfARupiah()
     {
@@ -518,7 +551,8 @@ private Q_SLOTS:
             CashierShiftPrinting::buildCloseReport(sample(u"laporan-shift-singkat"_s), environment);
             QFAIL("a report without fonts was built");
         } catch (const StateError &error) {
-            QCOMPARE(error.message(), u"Font Unicode Windows tidak ditemukan. Pastikan Arial/Segoe UI/Tahoma tersedia."_s);
+            QCOMPARE(error.message(),
+                     u"Font Unicode Windows tidak ditemukan. Pastikan Arial/Segoe UI/Tahoma tersedia."_s);
         }
     }
 };

@@ -23,7 +23,6 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
-
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -64,14 +63,18 @@ QJsonObject attendanceData()
 
 QJsonArray availableShifts()
 {
-    return {QJsonObject{{u"shift_code"_s, u"PAGI"_s}, {u"shift_name"_s, u"Shift Pagi"_s},
-                        {u"start_time"_s, u"07:30"_s}, {u"end_time"_s, u"14:30"_s}},
-            QJsonObject{{u"shift_code"_s, u"SIANG"_s}, {u"shift_name"_s, u"Shift Siang"_s},
-                        {u"start_time"_s, u"13:00"_s}, {u"end_time"_s, u"20:00"_s}}};
+    return {QJsonObject{{u"shift_code"_s, u"PAGI"_s},
+                        {u"shift_name"_s, u"Shift Pagi"_s},
+                        {u"start_time"_s, u"07:30"_s},
+                        {u"end_time"_s, u"14:30"_s}},
+            QJsonObject{{u"shift_code"_s, u"SIANG"_s},
+                        {u"shift_name"_s, u"Shift Siang"_s},
+                        {u"start_time"_s, u"13:00"_s},
+                        {u"end_time"_s, u"20:00"_s}}};
 }
 
-QJsonObject historyRow(const QJsonValue &id, const QString &date, const QString &status, const QJsonValue &variance,
-                       int transactions, double cash, double nonCash)
+QJsonObject historyRow(const QJsonValue &id, const QString &date, const QString &status,
+                       const QJsonValue &variance, int transactions, double cash, double nonCash)
 {
     const bool closed = status == u"CLOSED"_s;
     QJsonObject row{{u"id"_s, id},
@@ -92,7 +95,10 @@ QJsonObject historyRow(const QJsonValue &id, const QString &date, const QString 
 
 QJsonObject history(const QJsonArray &rows, int page = 1, int pages = 1, int total = -1)
 {
-    return {{u"rows"_s, rows}, {u"page"_s, page}, {u"pages"_s, pages}, {u"total"_s, total < 0 ? rows.size() : total}};
+    return {{u"rows"_s, rows},
+            {u"page"_s, page},
+            {u"pages"_s, pages},
+            {u"total"_s, total < 0 ? rows.size() : total}};
 }
 
 QJsonObject currentShift()
@@ -148,8 +154,8 @@ QJsonObject closedReport()
                                      {u"closed_at"_s, u"2025-03-14 14:31:47"_s},
                                      {u"expected_cash"_s, 4275000},
                                      {u"closing_cash_actual"_s, 4260000}}},
-            {u"transactions"_s, QJsonArray{QJsonObject{{u"transaction_no"_s, u"TRX-250200"_s},
-                                                       {u"invoice_total"_s, 325000}}}}};
+            {u"transactions"_s,
+             QJsonArray{QJsonObject{{u"transaction_no"_s, u"TRX-250200"_s}, {u"invoice_total"_s, 325000}}}}};
 }
 
 QWidget *visiblePreview()
@@ -173,7 +179,8 @@ class TestCashierShiftPage : public QObject
     {
         ApiClientOptions options;
         options.responseStartTimeout = 3s;
-        auto page = std::make_unique<CashierShiftPage>(ApiClient(m_portal->baseUrl(), u"employee-token"_s, options));
+        auto page =
+            std::make_unique<CashierShiftPage>(ApiClient(m_portal->baseUrl(), u"employee-token"_s, options));
         page->resize(size);
         page->show();
         return page;
@@ -192,8 +199,7 @@ class TestCashierShiftPage : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(!page.isLoading(), 5000);
     }
 
-    template<typename T>
-    static T *child(const QWidget &parent, const QString &name)
+    template<typename T> static T *child(const QWidget &parent, const QString &name)
     {
         T *found = nullptr;
         for (T *candidate : parent.findChildren<T *>(name)) {
@@ -264,8 +270,9 @@ private Q_SLOTS:
         QVERIFY(page->errorMessage().isEmpty());
         QVERIFY(page->findChild<QWidget *>(u"notReadyCard"_s)->isVisible());
         QCOMPARE(text(*page, u"notReadyTitle"_s), u"Modul Shift Kasir belum siap"_s);
-        QCOMPARE(text(*page, u"notReadyMessage"_s),
-                 u"Import upgrade_finance_cashier_shift_attendance_v1_laragon.sql pada database orvanta_datacenter, lalu Refresh."_s);
+        QCOMPARE(
+            text(*page, u"notReadyMessage"_s),
+            u"Import upgrade_finance_cashier_shift_attendance_v1_laragon.sql pada database orvanta_datacenter, lalu Refresh."_s);
         QVERIFY(!child<QWidget>(*page, u"shiftCard"_s));
         QVERIFY(!child<QWidget>(*page, u"historyCard"_s));
         QVERIFY(page->findChild<QPushButton *>(u"refreshButton"_s)->isEnabled());
@@ -278,7 +285,8 @@ private Q_SLOTS:
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first().method, QByteArray("GET"));
         QCOMPARE(requests.first().path, phpPath);
-        QCOMPARE(requests.first().query, (QList<std::pair<QString, QString>>{{u"page"_s, u"1"_s}, {u"limit"_s, u"10"_s}}));
+        QCOMPARE(requests.first().query,
+                 (QList<std::pair<QString, QString>>{{u"page"_s, u"1"_s}, {u"limit"_s, u"10"_s}}));
         QCOMPARE(requests.first().header("Authorization"), QByteArray("Bearer employee-token"));
 
         // The shift card with a current shift.
@@ -291,7 +299,8 @@ private Q_SLOTS:
         QCOMPARE(child<MetricCard>(*page, u"transactionCountCard"_s)->value(), u"18"_s);
         QCOMPARE(child<MetricCard>(*page, u"cashSalesCard"_s)->value(), u"Rp 3.275.000"_s);
         QCOMPARE(child<MetricCard>(*page, u"expectedCashCard"_s)->value(), u"Rp 4.275.000"_s);
-        QCOMPARE(text(*page, u"shiftTotals"_s), u"Non-tunai: Rp 4.150.000 · Total pembayaran: Rp 7.425.000"_s);
+        QCOMPARE(text(*page, u"shiftTotals"_s),
+                 u"Non-tunai: Rp 4.150.000 · Total pembayaran: Rp 7.425.000"_s);
         QVERIFY(!child<QWidget>(*page, u"blockReason"_s));
         QVERIFY(child<QPushButton>(*page, u"closeShiftButton"_s)->isEnabled());
         QVERIFY(!child<QPushButton>(*page, u"openShiftButton"_s));
@@ -360,15 +369,15 @@ private Q_SLOTS:
         // At a wide page the four cards share one line; at a narrow one they stand in one column.
         auto wide = loadedPage(openData(), {1400, 900});
         QSet<int> tops;
-        for (const QString &name : {u"openingCashCard"_s, u"transactionCountCard"_s, u"cashSalesCard"_s,
-                                    u"expectedCashCard"_s})
+        for (const QString &name :
+             {u"openingCashCard"_s, u"transactionCountCard"_s, u"cashSalesCard"_s, u"expectedCashCard"_s})
             tops.insert(child<QWidget>(*wide, name)->y());
         QCOMPARE(tops.size(), 1);
 
         auto narrow = loadedPage(openData(), {560, 900});
         QSet<int> lefts;
-        for (const QString &name : {u"openingCashCard"_s, u"transactionCountCard"_s, u"cashSalesCard"_s,
-                                    u"expectedCashCard"_s})
+        for (const QString &name :
+             {u"openingCashCard"_s, u"transactionCountCard"_s, u"cashSalesCard"_s, u"expectedCashCard"_s})
             lefts.insert(child<QWidget>(*narrow, name)->x());
         QCOMPARE(lefts.size(), 1);
     }
@@ -383,9 +392,12 @@ private Q_SLOTS:
         QStringList headers;
         for (int column = 0; column < model->columnCount(); ++column)
             headers << model->headerData(column, Qt::Horizontal).toString();
-        QCOMPARE(headers, (QStringList{u"Tanggal"_s, u"Shift"_s, u"Buka"_s, u"Tutup"_s, u"Transaksi"_s, u"Tunai"_s,
-                                       u"Non-tunai"_s, u"Selisih Kas"_s, u"Status"_s, u"Aksi"_s}));
-        const auto cell = [&](int row, int column) { return model->index(row, column).data().toString(); };
+        QCOMPARE(headers,
+                 (QStringList{u"Tanggal"_s, u"Shift"_s, u"Buka"_s, u"Tutup"_s, u"Transaksi"_s, u"Tunai"_s,
+                              u"Non-tunai"_s, u"Selisih Kas"_s, u"Status"_s, u"Aksi"_s}));
+        const auto cell = [&](int row, int column) {
+            return model->index(row, column).data().toString();
+        };
         QCOMPARE(cell(0, 0), u"14 Mar 2025"_s);
         QCOMPARE(cell(0, 3), u"-"_s);
         QCOMPARE(cell(0, 7), u"-"_s);
@@ -425,7 +437,8 @@ private Q_SLOTS:
     void pagingAtTheLastPage()
     {
         QJsonObject last = openData();
-        last.insert(u"history"_s, history({historyRow(101, u"2025-01-04"_s, u"CLOSED"_s, 0, 3, 100000, 0)}, 3, 3, 21));
+        last.insert(u"history"_s,
+                    history({historyRow(101, u"2025-01-04"_s, u"CLOSED"_s, 0, 3, 100000, 0)}, 3, 3, 21));
         m_portal->onGet(phpPath, ScriptedAnswer::json(answer(last)));
         auto page = openPage();
         waitUntilLoaded(*page);
@@ -468,13 +481,14 @@ private Q_SLOTS:
         const ScriptedAnswer ok = ScriptedAnswer::json(answer(openData()));
         const ScriptedAnswer notFound = ScriptedAnswer::text(404, "<html>Not Found</html>");
         const ScriptedAnswer unknownRoute = ScriptedAnswer::json(failure(u"route_not_found"_s), 400);
-        const ScriptedAnswer serverError = ScriptedAnswer::json(failure(u"db_error"_s, u"Database sibuk."_s), 500);
-        QTest::newRow("404 then 404 then bare") << QList{notFound} << QList{notFound}
-                                                << QStringList{phpPath, slashPath, barePath} << QString();
-        QTest::newRow("route_not_found moves on") << QList{unknownRoute} << QList{ok}
-                                                  << QStringList{phpPath, slashPath} << QString();
-        QTest::newRow("another failure stops") << QList{serverError} << QList{ok} << QStringList{phpPath}
-                                               << u"Database sibuk."_s;
+        const ScriptedAnswer serverError =
+            ScriptedAnswer::json(failure(u"db_error"_s, u"Database sibuk."_s), 500);
+        QTest::newRow("404 then 404 then bare")
+            << QList{notFound} << QList{notFound} << QStringList{phpPath, slashPath, barePath} << QString();
+        QTest::newRow("route_not_found moves on")
+            << QList{unknownRoute} << QList{ok} << QStringList{phpPath, slashPath} << QString();
+        QTest::newRow("another failure stops")
+            << QList{serverError} << QList{ok} << QStringList{phpPath} << u"Database sibuk."_s;
     }
     void pathForms()
     {
@@ -534,15 +548,15 @@ private Q_SLOTS:
         QVERIFY(open && open->isEnabled());
 
         // The portal refuses the password first, then opens.
-        m_portal->scriptSequence(
-            "POST", phpPath,
-            {ScriptedAnswer::json(failure(u"invalid_employee_credentials"_s), 401),
-             ScriptedAnswer::json(answer(openData())).withDelay(300ms)});
+        m_portal->scriptSequence("POST", phpPath,
+                                 {ScriptedAnswer::json(failure(u"invalid_employee_credentials"_s), 401),
+                                  ScriptedAnswer::json(answer(openData())).withDelay(300ms)});
 
         const auto fillAndConfirm = [&](const QString &password) {
             open->click();
             OpenCashierShiftDialog *dialog = nullptr;
-            QTRY_VERIFY((dialog = page->findChild<OpenCashierShiftDialog *>(u"openShiftDialog"_s)) && dialog->isVisible());
+            QTRY_VERIFY((dialog = page->findChild<OpenCashierShiftDialog *>(u"openShiftDialog"_s)) &&
+                        dialog->isVisible());
             QCOMPARE(dialog->shiftCode(), u"PAGI"_s);
             auto *combo = dialog->findChild<QComboBox *>(u"shiftCombo"_s);
             QCOMPARE(combo->count(), 2);
@@ -554,7 +568,8 @@ private Q_SLOTS:
             auto *cash = dialog->findChild<QLineEdit *>(u"openingCashInput"_s);
             cash->clear();
             QTest::keyClicks(cash, u"Rp 250.000"_s);
-            QTest::keyClicks(dialog->findChild<QPlainTextEdit *>(u"openingNoteInput"_s), u" Kas dari brankas "_s);
+            QTest::keyClicks(dialog->findChild<QPlainTextEdit *>(u"openingNoteInput"_s),
+                             u" Kas dari brankas "_s);
             dialog->findChild<QPushButton *>(u"openShiftConfirmButton"_s)->click();
         };
 
@@ -575,13 +590,14 @@ private Q_SLOTS:
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.path, phpPath);
         QCOMPARE(*request.json, (QJsonObject{{u"action"_s, u"open"_s},
-                                            {u"shift_code"_s, u"SIANG"_s},
-                                            {u"employee_no"_s, u"KSR-014"_s},
-                                            {u"password"_s, u"rahasia 1"_s},
-                                            {u"opening_cash"_s, 250000},
-                                            {u"opening_note"_s, u"Kas dari brankas"_s}}));
+                                             {u"shift_code"_s, u"SIANG"_s},
+                                             {u"employee_no"_s, u"KSR-014"_s},
+                                             {u"password"_s, u"rahasia 1"_s},
+                                             {u"opening_cash"_s, 250000},
+                                             {u"opening_note"_s, u"Kas dari brankas"_s}}));
         QVERIFY(page->errorMessage().isEmpty());
-        QCOMPARE(notice(*page), u"Shift Kasir berhasil dibuka. Kasir / Transaksi sekarang dapat digunakan."_s);
+        QCOMPARE(notice(*page),
+                 u"Shift Kasir berhasil dibuka. Kasir / Transaksi sekarang dapat digunakan."_s);
         QCOMPARE(page->historyPage(), 1);
         QCOMPARE(text(*page, u"shiftTitle"_s), u"Shift Pagi · SHF-20250314-PAGI-014"_s);
     }
@@ -592,7 +608,8 @@ private Q_SLOTS:
         m_portal->clearRequests();
         child<QPushButton>(*page, u"openShiftButton"_s)->click();
         OpenCashierShiftDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = page->findChild<OpenCashierShiftDialog *>(u"openShiftDialog"_s)) && dialog->isVisible());
+        QTRY_VERIFY((dialog = page->findChild<OpenCashierShiftDialog *>(u"openShiftDialog"_s)) &&
+                    dialog->isVisible());
         dialog->findChild<QPushButton *>(u"cancelButton"_s)->click();
         QTRY_VERIFY(!page->findChild<OpenCashierShiftDialog *>(u"openShiftDialog"_s));
         QTest::qWait(50);
@@ -607,7 +624,8 @@ private Q_SLOTS:
         m_portal->clearRequests();
         child<QPushButton>(*page, u"closeShiftButton"_s)->click();
         CloseCashierShiftDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = page->findChild<CloseCashierShiftDialog *>(u"closeShiftDialog"_s)) && dialog->isVisible());
+        QTRY_VERIFY((dialog = page->findChild<CloseCashierShiftDialog *>(u"closeShiftDialog"_s)) &&
+                    dialog->isVisible());
         QCOMPARE(dialog->expectedCash(), 4275000.0);
         QTest::keyClicks(dialog->findChild<QLineEdit *>(u"closingCashInput"_s), u"4.260.000"_s);
         QTest::keyClicks(dialog->findChild<QPlainTextEdit *>(u"closingNoteInput"_s), u"Kurang 15 ribu "_s);
@@ -615,8 +633,8 @@ private Q_SLOTS:
         QTRY_VERIFY(shiftRequests().size() == 1 && !page->isBusy());
 
         QCOMPARE(*shiftRequests().first().json, (QJsonObject{{u"action"_s, u"close"_s},
-                                                           {u"closing_cash_actual"_s, 4260000},
-                                                           {u"closing_note"_s, u"Kurang 15 ribu"_s}}));
+                                                             {u"closing_cash_actual"_s, 4260000},
+                                                             {u"closing_note"_s, u"Kurang 15 ribu"_s}}));
         QCOMPARE(notice(*page), u"Shift Kasir berhasil ditutup. Laporan tutup shift siap dicetak."_s);
         QVERIFY(!AppPdfPreviewDialog::isOpen());
         QCOMPARE(text(*page, u"shiftTitle"_s), u"Shift Kasir Belum Dibuka"_s);
@@ -631,7 +649,8 @@ private Q_SLOTS:
         m_portal->onPost(phpPath, ScriptedAnswer::json(answer(closed)));
         child<QPushButton>(*page, u"closeShiftButton"_s)->click();
         CloseCashierShiftDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = page->findChild<CloseCashierShiftDialog *>(u"closeShiftDialog"_s)) && dialog->isVisible());
+        QTRY_VERIFY((dialog = page->findChild<CloseCashierShiftDialog *>(u"closeShiftDialog"_s)) &&
+                    dialog->isVisible());
         QTest::keyClicks(dialog->findChild<QLineEdit *>(u"closingCashInput"_s), u"4260000"_s);
         dialog->findChild<QPushButton *>(u"closeShiftConfirmButton"_s)->click();
 
@@ -677,7 +696,8 @@ private Q_SLOTS:
         QWidget *preview = nullptr;
         QTRY_VERIFY((preview = visiblePreview()));
         QCOMPARE(shiftRequests().size(), 1);
-        QCOMPARE(shiftRequests().first().query, (QList<std::pair<QString, QString>>{{u"report_shift_id"_s, id}}));
+        QCOMPARE(shiftRequests().first().query,
+                 (QList<std::pair<QString, QString>>{{u"report_shift_id"_s, id}}));
         QCOMPARE(preview->windowTitle(), u"Preview Laporan Tutup Shift · SHF-20250314-PAGI-014"_s);
         QVERIFY(page->isBusy());
         for (const QPushButton *button : reportButtons(*page))
@@ -690,7 +710,8 @@ private Q_SLOTS:
     void failedReportRequestShowsTheError()
     {
         auto page = loadedPage(openData());
-        m_portal->onGet(phpPath, ScriptedAnswer::json(failure(u"shift_not_found"_s, u"Shift tidak ditemukan."_s), 422));
+        m_portal->onGet(
+            phpPath, ScriptedAnswer::json(failure(u"shift_not_found"_s, u"Shift tidak ditemukan."_s), 422));
         reportButtons(*page).at(1)->click();
         QTRY_VERIFY(!page->isBusy() && !page->errorMessage().isEmpty());
         QCOMPARE(page->errorMessage(), u"Shift tidak ditemukan."_s);
@@ -724,13 +745,14 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("resolved");
         QTest::addColumn<QJsonArray>("available");
         QTest::addColumn<QString>("code");
-        QTest::newRow("resolved code") << QJsonObject{{u"shift_code"_s, u"SIANG"_s}} << availableShifts() << u"SIANG"_s;
+        QTest::newRow("resolved code")
+            << QJsonObject{{u"shift_code"_s, u"SIANG"_s}} << availableShifts() << u"SIANG"_s;
         QTest::newRow("empty resolved code takes the first")
             << QJsonObject{{u"shift_code"_s, u""_s}} << availableShifts() << u"PAGI"_s;
         QTest::newRow("nothing to choose") << QJsonObject() << QJsonArray() << QString();
         QTest::newRow("resolved but not offered")
-            << QJsonObject{{u"shift_code"_s, u"MALAM"_s}, {u"shift_name"_s, u"Shift Malam"_s}} << availableShifts()
-            << u"MALAM"_s;
+            << QJsonObject{{u"shift_code"_s, u"MALAM"_s}, {u"shift_name"_s, u"Shift Malam"_s}}
+            << availableShifts() << u"MALAM"_s;
     }
     void openDialogPreselectsTheShift()
     {
@@ -761,8 +783,8 @@ private Q_SLOTS:
         OpenCashierShiftDialog dialog({}, {availableShifts().first().toObject()});
         QCOMPARE(dialog.findChild<QLineEdit *>(u"openingCashInput"_s)->text(), u"0"_s);
         QCOMPARE(dialog.fields().value(u"opening_cash"_s).toDouble(), 0.0);
-        QCOMPARE(dialog.fields().keys(),
-                 (QStringList{u"employee_no"_s, u"opening_cash"_s, u"opening_note"_s, u"password"_s, u"shift_code"_s}));
+        QCOMPARE(dialog.fields().keys(), (QStringList{u"employee_no"_s, u"opening_cash"_s, u"opening_note"_s,
+                                                      u"password"_s, u"shift_code"_s}));
     }
 
     void moneyReading_data()
@@ -804,7 +826,8 @@ private Q_SLOTS:
         dialog.show();
         QCOMPARE(dialog.findChild<QLabel *>(u"openingCashLine"_s)->text(), u"Kas awal: Rp 500.000"_s);
         QCOMPARE(dialog.findChild<QLabel *>(u"cashSalesLine"_s)->text(), u"Penjualan tunai: Rp 500.000"_s);
-        QCOMPARE(dialog.findChild<QLabel *>(u"expectedCashLine"_s)->text(), u"Kas seharusnya: Rp 1.000.000"_s);
+        QCOMPARE(dialog.findChild<QLabel *>(u"expectedCashLine"_s)->text(),
+                 u"Kas seharusnya: Rp 1.000.000"_s);
         auto *confirm = dialog.findChild<QPushButton *>(u"closeShiftConfirmButton"_s);
         QVERIFY(!confirm->isEnabled());
 
@@ -838,8 +861,8 @@ private Q_SLOTS:
         QJsonArray rows = h.value(u"rows"_s).toArray();
         for (int day = 10; day >= 5; --day)
             rows.append(historyRow(390 + day, u"2025-03-%1"_s.arg(day, 2, 10, QLatin1Char('0')), u"CLOSED"_s,
-                                   day % 3 ? QJsonValue(0) : QJsonValue(-2500 * day), 25 + day, 3900000 + day * 70500,
-                                   6100000 + day * 12000));
+                                   day % 3 ? QJsonValue(0) : QJsonValue(-2500 * day), 25 + day,
+                                   3900000 + day * 70500, 6100000 + day * 12000));
         h.insert(u"rows"_s, rows);
         full.insert(u"history"_s, h);
         for (const auto &[name, data, size] :
@@ -853,7 +876,8 @@ private Q_SLOTS:
         auto page = loadedPage(openData());
         child<QPushButton>(*page, u"closeShiftButton"_s)->click();
         CloseCashierShiftDialog *close = nullptr;
-        QTRY_VERIFY((close = page->findChild<CloseCashierShiftDialog *>(u"closeShiftDialog"_s)) && close->isVisible());
+        QTRY_VERIFY((close = page->findChild<CloseCashierShiftDialog *>(u"closeShiftDialog"_s)) &&
+                    close->isVisible());
         QTest::keyClicks(close->findChild<QLineEdit *>(u"closingCashInput"_s), u"4.260.000"_s);
         QTest::qWait(50);
         QVERIFY(close->grab().save(folder + u"/cashier_shift_close_dialog.png"_s));
@@ -862,7 +886,8 @@ private Q_SLOTS:
         auto locked = loadedPage(lockedData());
         child<QPushButton>(*locked, u"openShiftButton"_s)->click();
         OpenCashierShiftDialog *open = nullptr;
-        QTRY_VERIFY((open = locked->findChild<OpenCashierShiftDialog *>(u"openShiftDialog"_s)) && open->isVisible());
+        QTRY_VERIFY((open = locked->findChild<OpenCashierShiftDialog *>(u"openShiftDialog"_s)) &&
+                    open->isVisible());
         QTest::keyClicks(open->findChild<QLineEdit *>(u"employeeNoInput"_s), u"KSR-014"_s);
         QTest::keyClicks(open->findChild<QLineEdit *>(u"passwordInput"_s), u"rahasia"_s);
         QTest::qWait(50);

@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -46,7 +45,8 @@ CloseCashierShiftDialog::CloseCashierShiftDialog(const QJsonObject &current, QWi
 
     auto *figures = new QVBoxLayout;
     figures->setSpacing(4);
-    figures->addWidget(figureLine(u"Kas awal: "_s + idr(current.value(u"opening_cash"_s)), u"openingCashLine"_s));
+    figures->addWidget(
+        figureLine(u"Kas awal: "_s + idr(current.value(u"opening_cash"_s)), u"openingCashLine"_s));
     figures->addWidget(
         figureLine(u"Penjualan tunai: "_s + idr(current.value(u"cash_sales_amount"_s)), u"cashSalesLine"_s));
     figures->addWidget(figureLine(u"Kas seharusnya: "_s + idr(m_expected), u"expectedCashLine"_s, true));

@@ -20,8 +20,8 @@ constexpr Icons::Code lockOpenIcon = 0xe898; // lock_open
 
 QString shiftText(const QJsonObject &shift)
 {
-    return valueText(shift.value(u"shift_name"_s)) + u" · "_s + valueText(shift.value(u"start_time"_s)) + u" - "_s
-        + valueText(shift.value(u"end_time"_s));
+    return valueText(shift.value(u"shift_name"_s)) + u" · "_s + valueText(shift.value(u"start_time"_s)) +
+           u" - "_s + valueText(shift.value(u"end_time"_s));
 }
 
 QWidget *field(const QString &label, QWidget *input)
@@ -66,8 +66,9 @@ OpenCashierShiftDialog::OpenCashierShiftDialog(const QJsonObject &resolvedShift,
         u"Catatan: satu ID Karyawan hanya boleh membuka satu Shift Kasir aktif. Jika ID yang sama sudah dipakai di komputer lain, pembukaan shift baru akan ditolak sampai shift aktif tersebut ditutup."_s);
     note->setObjectName(u"singleShiftNote"_s);
     note->setWordWrap(true);
-    note->setStyleSheet(u"QLabel { background-color: #FFE7CC; color: %1; border: 1px solid %1; border-radius: 3px;"
-                        u" padding: 8px 10px; font-weight: 600; }"_s.arg(Theme::Ink.name()));
+    note->setStyleSheet(
+        u"QLabel { background-color: #FFE7CC; color: %1; border: 1px solid %1; border-radius: 3px;"
+        u" padding: 8px 10px; font-weight: 600; }"_s.arg(Theme::Ink.name()));
 
     m_shift->setObjectName(u"shiftCombo"_s);
     m_shift->setPlaceholderText(u"Pilih shift"_s);
@@ -131,7 +132,8 @@ OpenCashierShiftDialog::OpenCashierShiftDialog(const QJsonObject &resolvedShift,
 
 bool OpenCashierShiftDialog::canOpen() const
 {
-    return !m_shiftCode.isEmpty() && !m_employeeNo->text().trimmed().isEmpty() && !m_password->text().isEmpty();
+    return !m_shiftCode.isEmpty() && !m_employeeNo->text().trimmed().isEmpty() &&
+           !m_password->text().isEmpty();
 }
 
 QJsonObject OpenCashierShiftDialog::fields() const
