@@ -12,6 +12,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPdfWriter>
+#include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -152,6 +154,16 @@ private Q_SLOTS:
         QVERIFY(document.pdf.contains("/FontFile2"));
         QVERIFY(document.pdf.contains("LiberationMono-Bold") || document.pdf.contains("CourierNewPS-BoldMT"));
         QVERIFY2(document.pdf.size() < 30000, QByteArray::number(document.pdf.size()));
+        // 38 columns of the receipt font fit between the margins of the 95 mm page (measured on
+        // a writer of the documents' resolution, in points).
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&sink);
+        const QFontMetricsF metrics(DocumentFonts::receiptFont().font(10.7), &writer);
+        const double columns = metrics.horizontalAdvance(QString(38, u'-')) * 72 / writer.resolution();
+        QVERIFY2(columns <= receiptWidthPt - 8 * mmToPt, qPrintable(QString::number(columns)));
+        QVERIFY(columns > receiptWidthPt - 8 * mmToPt - 6.42);
+
         // No title or author metadata.
         QVERIFY(!document.pdf.contains("/Author"));
         QVERIFY(!document.pdf.contains("/Title") || document.pdf.contains("/Title ()"));

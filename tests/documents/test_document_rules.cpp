@@ -3,6 +3,7 @@
 
 #include "core/json/record_read.h"
 #include "core/state_error.h"
+#include "documents/clinic_identity.h"
 #include "documents/document_text.h"
 #include "documents/payment_integrity.h"
 #include "documents/receipt_layout.h"
@@ -11,6 +12,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <stdexcept>
@@ -133,6 +136,29 @@ private Q_SLOTS:
         QCOMPARE(readText({{payment, u"x"_s}}, u"NOLVARI"_s), u"NOLVARI"_s);
         QCOMPARE(readRecords(json(R"({"l":[1,{"a":1},"x",{"b":2},null]})").value(u"l"_s)).size(), 2);
         QVERIFY(readRecords(json(R"({"l":{"a":1}})").value(u"l"_s)).isEmpty());
+    }
+
+    void clinicIdentityFromSettings()
+    {
+        QTemporaryDir dir;
+        QCoreApplication::setOrganizationName(u"NOLVARI"_s);
+        QCoreApplication::setApplicationName(u"Zadeduduro System"_s);
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+
+        const ClinicIdentity defaults = ClinicIdentity::fromSettings();
+        QCOMPARE(defaults.email, ClinicIdentity::defaultEmail());
+        QCOMPARE(defaults.town, ClinicIdentity::defaultTown());
+        QVERIFY(defaults.email.contains(u'@'));
+
+        {
+            QSettings settings;
+            settings.setValue(QString::fromLatin1(ClinicIdentity::emailKey), u" kasir@klinik.example "_s);
+            settings.setValue(QString::fromLatin1(ClinicIdentity::townKey), u"  "_s);
+        }
+        const ClinicIdentity set = ClinicIdentity::fromSettings();
+        QCOMPARE(set.email, u"kasir@klinik.example"_s);
+        QCOMPARE(set.town, ClinicIdentity::defaultTown());
     }
 
     // --- payment integrity ----------------------------------------------------------------
