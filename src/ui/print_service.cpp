@@ -24,6 +24,25 @@ std::shared_ptr<PrintService> &currentService()
 
 constexpr int maxRenderDpi = 600;
 
+// Waits for QtPdf to finish reading bytes that are all in memory.
+void loadBytes(QPdfDocument &document, QBuffer &buffer, const QByteArray &pdf)
+{
+    buffer.setData(pdf);
+    buffer.open(QIODevice::ReadOnly);
+    document.load(&buffer);
+    const QDeadlineTimer deadline(10000);
+    while (document.status() == QPdfDocument::Status::Loading && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+}
+
+int pageCount(const QByteArray &pdf)
+{
+    QBuffer buffer;
+    QPdfDocument document(nullptr);
+    loadBytes(document, buffer, pdf);
+    return document.status() == QPdfDocument::Status::Ready ? document.pageCount() : 0;
+}
+
 } // namespace
 
 PrintService::~PrintService() = default;
@@ -52,6 +71,8 @@ QCoro::Task<void> QtPrintService::print(QWidget *parent, PrintJob job)
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), parent);
     dialog->setWindowTitle(u"Cetak "_s + job.jobName);
     dialog->setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    if (const int pages = pageCount(job.pdf); pages > 0)
+        dialog->setMinMax(1, pages);
     const std::optional<int> result = co_await openAndWait(dialog);
     if (dialog)
         dialog->deleteLater();
@@ -63,13 +84,8 @@ QCoro::Task<void> QtPrintService::print(QWidget *parent, PrintJob job)
 void QtPrintService::renderPages(const QByteArray &pdf, QPrinter &printer)
 {
     QBuffer buffer;
-    buffer.setData(pdf);
-    buffer.open(QIODevice::ReadOnly);
     QPdfDocument document(nullptr);
-    document.load(&buffer);
-    const QDeadlineTimer deadline(10000);
-    while (document.status() == QPdfDocument::Status::Loading && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    loadBytes(document, buffer, pdf);
     if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
         throw StateError(u"Dokumen PDF tidak dapat dibaca untuk dicetak."_s);
 

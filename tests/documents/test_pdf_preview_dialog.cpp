@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -379,6 +380,34 @@ private Q_SLOTS:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(u"x.pdf"_s));
         QVERIFY_THROWS_EXCEPTION(StateError, QtPrintService::renderPages("not a pdf", printer));
+    }
+
+    void qtPrintServiceOpensThePrintDialog()
+    {
+        // Accepting the system print dialog prints the pages; cancelling prints nothing. The
+        // dialog is finished by hand with a PDF file as the printer.
+        const PrintedDocument document = sampleReceipt(u"cicilan-jatuh-tempo"_s);
+        QTemporaryDir dir;
+        for (const bool accept : {false, true}) {
+            const QString path = dir.filePath(accept ? u"accepted.pdf"_s : u"cancelled.pdf"_s);
+            QtPrintService service;
+            PrintJob job{document.pdf, document.documentName, document.pageFormat};
+            Running printing = start(service.print(m_window.get(), job));
+            QPrintDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = m_window->findChild<QPrintDialog *>()) && dialog->isVisible());
+            QCOMPARE(dialog->printer()->docName(), u"Kwitansi_KW-2025-03-0002.pdf"_s);
+            QCOMPARE(dialog->maxPage(), 2);
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(path);
+            dialog->printer()->setResolution(100);
+            dialog->done(accept ? QDialog::Accepted : QDialog::Rejected);
+            QTRY_VERIFY(printing.finished());
+            QVERIFY(printing.result->ok());
+            QCOMPARE(QFile::exists(path), accept);
+        }
+        QFile printed(dir.filePath(u"accepted.pdf"_s));
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        QCOMPARE(readPdf(printed.readAll()).pageCount(), 2);
     }
 
     void receiptAndInvoiceGoThroughThePreview()
