@@ -35,7 +35,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <cmath>
 #include <functional>
 
@@ -515,7 +514,8 @@ QCoro::Task<void> CashierPage::calculate(bool automatic)
         co_return;
     }
     if (!m_patient || m_cart.isEmpty()) {
-        refuse(!m_patient ? u"Pilih pasien terlebih dahulu."_s : u"Tambahkan minimal satu layanan ke transaksi."_s);
+        refuse(!m_patient ? u"Pilih pasien terlebih dahulu."_s
+                          : u"Tambahkan minimal satu layanan ke transaksi."_s);
         co_return;
     }
 
@@ -644,7 +644,8 @@ QCoro::Task<void> CashierPage::openCashierSettings()
     const ApiClient api = m_api;
     // Not a coroutine itself: it hands back the task of the fallback, which holds its own copies.
     CashierPost post = [api](QJsonObject body) {
-        return postWithFallback(api, pathForms(cashierBase), std::move(body), movesOnForNotFoundOrUnknownRoute);
+        return postWithFallback(api, pathForms(cashierBase), std::move(body),
+                                movesOnForNotFoundOrUnknownRoute);
     };
     QPointer dialog = new PointSettingsDialog(std::move(post), settings(), this);
     const std::optional<int> result = co_await openAndWait(dialog);
@@ -824,8 +825,9 @@ QWidget *CashierPage::buildPatientSection()
     m_patientAvatar->setFixedSize(44, 44);
     m_patientAvatar->setAlignment(Qt::AlignCenter);
     m_patientAvatar->setFont(Theme::heading(20, 900));
-    m_patientAvatar->setStyleSheet(u"QLabel { background: %1; color: %2; border: 2px solid %2; border-radius: 22px; }"_s
-                                       .arg(Theme::Surface.name(), Theme::Ink.name()));
+    m_patientAvatar->setStyleSheet(
+        u"QLabel { background: %1; color: %2; border: 2px solid %2; border-radius: 22px; }"_s.arg(
+            Theme::Surface.name(), Theme::Ink.name()));
     chosenRow->addWidget(m_patientAvatar);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -879,7 +881,8 @@ QWidget *CashierPage::buildServicesSection()
     head->addWidget(sectionTitle(u"2. Layanan"_s, Icons::MedicalServices), 1);
     m_addServiceButton = Theme::tonalButton(u"Tambah Layanan"_s, Icons::Add);
     m_addServiceButton->setObjectName(u"addServiceButton"_s);
-    connect(m_addServiceButton, &QPushButton::clicked, this, [this] { QCoro::connect(pickService(), this, [] {}); });
+    connect(m_addServiceButton, &QPushButton::clicked, this,
+            [this] { QCoro::connect(pickService(), this, [] {}); });
     head->addWidget(m_addServiceButton);
     column->addLayout(head);
 
@@ -897,7 +900,8 @@ QWidget *CashierPage::buildServicesSection()
     emptyRow->setSpacing(10);
     emptyRow->addStretch(1);
     emptyRow->addWidget(new Icons::IconLabel(Icons::ShoppingBag, 22, Theme::Muted));
-    emptyRow->addWidget(textLabel(u"Belum ada layanan di transaksi"_s, Theme::body(14, 700), Theme::Muted, false));
+    emptyRow->addWidget(
+        textLabel(u"Belum ada layanan di transaksi"_s, Theme::body(14, 700), Theme::Muted, false));
     emptyRow->addStretch(1);
     m_cartEmpty = empty;
     column->addWidget(empty);
@@ -950,8 +954,9 @@ QWidget *CashierPage::buildBenefitSection()
     benefits->addWidget(labelledField(u"Tukar poin"_s, m_pointsInput, m_pointsNote), 1, Qt::AlignTop);
     column->addLayout(benefits);
 
-    for (QLineEdit *input : {static_cast<QLineEdit *>(m_discountPercent), static_cast<QLineEdit *>(m_discountAmount),
-                             static_cast<QLineEdit *>(m_voucherInput), static_cast<QLineEdit *>(m_pointsInput)})
+    for (QLineEdit *input :
+         {static_cast<QLineEdit *>(m_discountPercent), static_cast<QLineEdit *>(m_discountAmount),
+          static_cast<QLineEdit *>(m_voucherInput), static_cast<QLineEdit *>(m_pointsInput)})
         connect(input, &QLineEdit::textEdited, this, [this] { scheduleAutoQuote(false); });
     connect(m_voucherInput, &QLineEdit::returnPressed, this, [this] { scheduleAutoQuote(true); });
 
@@ -971,9 +976,9 @@ QWidget *CashierPage::buildBenefitSection()
     m_quoteErrorLabel = textLabel(QString(), Theme::body(13, 700));
     m_quoteErrorLabel->setObjectName(u"quoteError"_s);
     m_quoteErrorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_quoteErrorLabel->setStyleSheet(u"QLabel { background: %1; color: %2; border: 1px solid %3; border-radius: 3px;"
-                                     " padding: 7px 10px; }"_s.arg(Theme::ErrorBox.name(), Theme::Error.name(),
-                                                                   Theme::Ink.name()));
+    m_quoteErrorLabel->setStyleSheet(
+        u"QLabel { background: %1; color: %2; border: 1px solid %3; border-radius: 3px;"
+        " padding: 7px 10px; }"_s.arg(Theme::ErrorBox.name(), Theme::Error.name(), Theme::Ink.name()));
     column->addWidget(m_quoteErrorLabel);
     return section;
 }
@@ -1111,7 +1116,8 @@ void CashierPage::renderLocked()
 {
     m_lockedReason->setText(blockReason());
     const QJsonObject attendance =
-        m_context ? m_context->value(u"attendance"_s).toObject().value(u"attendance"_s).toObject() : QJsonObject();
+        m_context ? m_context->value(u"attendance"_s).toObject().value(u"attendance"_s).toObject()
+                  : QJsonObject();
     const QString status = valueText(attendance.value(u"status_label"_s));
     m_lockedAttendance->setText(u"Absensi: "_s + (status.isEmpty() ? u"Belum ada"_s : status) +
                                 u" \u00B7 Check-in "_s + fmtDateTime(attendance.value(u"check_in"_s)));
@@ -1133,7 +1139,8 @@ void CashierPage::renderPatient()
     m_patientSktmBox->setVisible(m_patient && !certificates.isEmpty());
     if (!m_patient || certificates.isEmpty())
         return;
-    m_patientSktmCount->setText(QString::number(certificates.size()) + u" SKTM aktif ditemukan untuk pasien ini."_s);
+    m_patientSktmCount->setText(QString::number(certificates.size()) +
+                                u" SKTM aktif ditemukan untuk pasien ini."_s);
     const QStringList names = Cashier::sktmServiceNames(certificates);
     m_patientSktmLead->setText(names.isEmpty() ? u"Data layanan SKTM belum tersedia pada record ini."_s
                                                : u"Layanan yang mendapatkan SKTM:"_s);
@@ -1158,6 +1165,7 @@ void CashierPage::renderCart()
 {
     m_addServiceButton->setEnabled(!m_servicesLoading && cashierCanTransact());
     m_cartEmpty->setVisible(m_cart.isEmpty());
+    m_cartRows->parentWidget()->setVisible(!m_cart.isEmpty());
     if (!m_cartChanged)
         return;
     m_cartChanged = false;
@@ -1183,8 +1191,9 @@ void CashierPage::renderCart()
         texts->setSpacing(2);
         QLabel *name = textLabel(compactName(line.service.value(u"service_name"_s)), Theme::body(14.5, 800));
         name->setObjectName(u"cartLineName"_s);
-        QLabel *detail = textLabel(compactName(line.service.value(u"service_code"_s)) + u" \u00B7 "_s + idr(line.price()),
-                                   Theme::body(12.5, 600), Theme::Muted);
+        QLabel *detail =
+            textLabel(compactName(line.service.value(u"service_code"_s)) + u" \u00B7 "_s + idr(line.price()),
+                      Theme::body(12.5, 600), Theme::Muted);
         detail->setObjectName(u"cartLineDetail"_s);
         texts->addWidget(name);
         texts->addWidget(detail);
@@ -1234,8 +1243,9 @@ void CashierPage::renderBenefits()
     m_sktmBox->setFillColor(hasSktm ? paleGreen : paleGrey);
     if (hasSktm) {
         m_sktmTitle->setText(u"SKTM aktif \u00B7 potongan otomatis"_s);
-        m_sktmText->setText(u"Pasien memiliki "_s + QString::number(certificates.size()) +
-                            u" SKTM aktif. Layanan yang sesuai SKTM langsung dipotong otomatis tanpa tindakan kasir."_s);
+        m_sktmText->setText(
+            u"Pasien memiliki "_s + QString::number(certificates.size()) +
+            u" SKTM aktif. Layanan yang sesuai SKTM langsung dipotong otomatis tanpa tindakan kasir."_s);
     } else {
         m_sktmTitle->setText(u"SKTM otomatis"_s);
         m_sktmText->setText(
@@ -1265,8 +1275,9 @@ void CashierPage::renderBenefits()
         m_statusText->setText(u"Menghitung total otomatis..."_s);
     } else {
         m_statusBox->setFillColor(paleGrey);
-        m_statusText->setText(m_quote ? u"Total sudah diperbarui otomatis setiap ada perubahan potongan atau benefit."_s
-                                      : u"Total akan dihitung otomatis setelah pasien dan layanan dipilih."_s);
+        m_statusText->setText(
+            m_quote ? u"Total sudah diperbarui otomatis setiap ada perubahan potongan atau benefit."_s
+                    : u"Total akan dihitung otomatis setelah pasien dan layanan dipilih."_s);
     }
     m_statusBusy->setVisible(m_calculating);
 
@@ -1277,7 +1288,8 @@ void CashierPage::renderBenefits()
 void CashierPage::renderSummary()
 {
     const QJsonObject quote = m_quote.value_or(QJsonObject());
-    m_subtotalRow.value->setText(m_quote ? idr(quote.value(u"gross_amount"_s)) : idr(Cashier::cartGross(m_cart)));
+    m_subtotalRow.value->setText(m_quote ? idr(quote.value(u"gross_amount"_s))
+                                         : idr(Cashier::cartGross(m_cart)));
 
     const auto discount = [](FigureRow &row, double amount) {
         row.row->setVisible(amount > 0);
@@ -1285,7 +1297,8 @@ void CashierPage::renderSummary()
             row.value->setText(idr(-amount));
     };
     discount(m_sktmRow, amountOf(quote, u"sktm_discount_amount"_s));
-    m_percentRow.label->setText(u"Potongan "_s + valueText(quote.value(u"manual_discount_percent"_s)) + u"%"_s);
+    m_percentRow.label->setText(u"Potongan "_s + valueText(quote.value(u"manual_discount_percent"_s)) +
+                                u"%"_s);
     discount(m_percentRow, amountOf(quote, u"manual_percent_amount"_s));
     discount(m_amountRow, amountOf(quote, u"manual_discount_amount"_s));
     const QJsonObject voucher = quote.value(u"voucher"_s).toObject();

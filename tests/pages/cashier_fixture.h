@@ -9,7 +9,6 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -26,8 +25,8 @@ inline const QString servicesPath = u"/api/v1/services.php"_s;
 inline const QString cashierPath = u"/api/v1/ms/cashier.php"_s;
 inline const QString patientsPath = u"/api/v1/ms/patients.php"_s;
 
-inline QJsonObject service(const QJsonValue &id, const QString &code, const QString &name, const QString &type,
-                           const QString &offering, const QJsonValue &price)
+inline QJsonObject service(const QJsonValue &id, const QString &code, const QString &name,
+                           const QString &type, const QString &offering, const QJsonValue &price)
 {
     return {{u"id"_s, id},
             {u"service_code"_s, code},
@@ -65,30 +64,31 @@ inline QJsonArray patients()
 
 inline QJsonObject openShift()
 {
-    return {{u"shift_name"_s, u"Shift Pagi"_s}, {u"shift_code"_s, u"PAGI"_s}, {u"session_code"_s, u"KSR-260805-01"_s}};
+    return {{u"shift_name"_s, u"Shift Pagi"_s},
+            {u"shift_code"_s, u"PAGI"_s},
+            {u"session_code"_s, u"KSR-260805-01"_s}};
 }
 
 inline QJsonObject pointSettings(int enabled = 1)
 {
-    return {{u"points_enabled"_s, enabled},
-            {u"point_value_rupiah"_s, 1000},
-            {u"earn_basis_rupiah"_s, 100000},
-            {u"earn_points"_s, 10},
-            {u"transaction_prefix"_s, u"TRX"_s},
-            {u"transaction_digits"_s, 4}};
+    return {{u"points_enabled"_s, enabled},      {u"point_value_rupiah"_s, 1000},
+            {u"earn_basis_rupiah"_s, 100000},    {u"earn_points"_s, 10},
+            {u"transaction_prefix"_s, u"TRX"_s}, {u"transaction_digits"_s, 4}};
 }
 
 // The context of an employee with an open shift, for the given patient record number.
 inline QJsonObject openContext(const QString &noRm)
 {
-    QJsonObject data{{u"cashier_can_transact"_s, true}, {u"cashier_shift"_s, openShift()},
+    QJsonObject data{{u"cashier_can_transact"_s, true},
+                     {u"cashier_shift"_s, openShift()},
                      {u"settings"_s, pointSettings()}};
     if (noRm == u"000812"_s) {
         data.insert(u"points_balance"_s, 120);
         data.insert(u"sktm"_s,
-                    QJsonArray{QJsonObject{{u"sktm_no"_s, u"SKTM/2026/014"_s},
-                                           {u"services"_s, QJsonArray{QJsonObject{{u"service_name"_s, u"Terapi Wicara"_s}},
-                                                                      QJsonObject{{u"service_name"_s, u"Okupasi Terapi"_s}}}}}});
+                    QJsonArray{QJsonObject{
+                        {u"sktm_no"_s, u"SKTM/2026/014"_s},
+                        {u"services"_s, QJsonArray{QJsonObject{{u"service_name"_s, u"Terapi Wicara"_s}},
+                                                   QJsonObject{{u"service_name"_s, u"Okupasi Terapi"_s}}}}}});
     } else if (noRm == u"000655"_s) {
         data.insert(u"points_balance"_s, u"45"_s);
         data.insert(u"sktm"_s, QJsonArray());
@@ -100,8 +100,9 @@ inline QJsonObject lockedContext()
 {
     return {{u"cashier_can_transact"_s, false},
             {u"cashier_block_reason"_s, u"Shift Kasir belum dibuka untuk ID Karyawan ini."_s},
-            {u"attendance"_s, QJsonObject{{u"attendance"_s, QJsonObject{{u"status_label"_s, u"Hadir"_s},
-                                                                       {u"check_in"_s, u"2026-08-05 07:52:10"_s}}}}}};
+            {u"attendance"_s,
+             QJsonObject{{u"attendance"_s, QJsonObject{{u"status_label"_s, u"Hadir"_s},
+                                                       {u"check_in"_s, u"2026-08-05 07:52:10"_s}}}}}};
 }
 
 inline ScriptedAnswer ok(const QJsonObject &data)
@@ -124,7 +125,8 @@ inline QJsonObject quoteFor(const QJsonObject &body)
     for (const QJsonValue &item : body.value(u"items"_s).toArray()) {
         const QJsonObject line = item.toObject();
         const QJsonObject entry = byId.value(valueText(line.value(u"service_catalog_id"_s)));
-        const double amount = apiNumber(entry.value(u"base_price"_s)).value_or(0) * line.value(u"quantity"_s).toInt();
+        const double amount =
+            apiNumber(entry.value(u"base_price"_s)).value_or(0) * line.value(u"quantity"_s).toInt();
         gross += amount;
         const QString name = entry.value(u"service_name"_s).toString();
         if (noRm == u"000812"_s && (name == u"Terapi Wicara"_s || name == u"Okupasi Terapi"_s))
@@ -148,7 +150,8 @@ inline QJsonObject quoteFor(const QJsonObject &body)
         data.insert(u"voucher"_s, QJsonObject{{u"code"_s, voucher}, {u"amount"_s, amount}});
     }
     const double balance = noRm == u"000812"_s ? 120 : (noRm == u"000655"_s ? 45 : 0);
-    const double points = std::min({body.value(u"points_redeem"_s).toDouble(), balance, std::floor(rest / 1000)});
+    const double points =
+        std::min({body.value(u"points_redeem"_s).toDouble(), balance, std::floor(rest / 1000)});
     data.insert(u"points_used"_s, points);
     data.insert(u"points_discount_amount"_s, points * 1000);
     rest -= points * 1000;
@@ -164,7 +167,8 @@ public:
     explicit Clinic(ScriptedPortal &portal)
         : m_portal(portal)
     {
-        m_portal.onGet(servicesPath, ScriptedAnswer::json(QJsonObject{{u"ok"_s, true}, {u"services"_s, catalogue()}}));
+        m_portal.onGet(servicesPath,
+                       ScriptedAnswer::json(QJsonObject{{u"ok"_s, true}, {u"services"_s, catalogue()}}));
         m_portal.scriptHandler("GET", patientsPath, [](const RecordedRequest &) {
             return ok(QJsonObject{{u"rows"_s, patients()}, {u"total"_s, 3}, {u"page"_s, 1}, {u"pages"_s, 1}});
         });
@@ -181,8 +185,10 @@ public:
             const QString voucher = body.value(u"voucher_code"_s).toString();
             if (!voucher.isEmpty() && voucher != u"HEMAT10"_s) {
                 return ScriptedAnswer::json(
-                           QJsonObject{{u"ok"_s, false},
-                                       {u"message"_s, QString(u"Voucher "_s + voucher + u" tidak ditemukan atau sudah tidak berlaku."_s)}},
+                           QJsonObject{
+                               {u"ok"_s, false},
+                               {u"message"_s, QString(u"Voucher "_s + voucher +
+                                                      u" tidak ditemukan atau sudah tidak berlaku."_s)}},
                            422)
                     .withDelay(delay);
             }

@@ -9,17 +9,15 @@
 #include "support/scripted_portal.h"
 #include "ui/dialog_await.h"
 
-#include <QCoroTimer>
-
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoroTimer>
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -85,7 +83,8 @@ private Q_SLOTS:
 
         const RecordedRequest &request = m_portal->lastRequest();
         QCOMPARE(request.path, patientsPath);
-        QCOMPARE(request.query, (QList<std::pair<QString, QString>>{{u"q"_s, u""_s}, {u"page"_s, u"1"_s}, {u"limit"_s, u"20"_s}}));
+        QCOMPARE(request.query, (QList<std::pair<QString, QString>>{
+                                    {u"q"_s, u""_s}, {u"page"_s, u"1"_s}, {u"limit"_s, u"20"_s}}));
         QCOMPARE(dialog.rows().size(), 3);
         auto *list = dialog.findChild<PickerList *>(u"patientList"_s);
         QVERIFY(list->isVisible());
@@ -126,7 +125,8 @@ private Q_SLOTS:
     {
         m_portal->onGet(patientsPath,
                         ScriptedAnswer::json(
-                            QJsonObject{{u"ok"_s, false}, {u"message"_s, u"Database rekam medis tidak dapat dihubungi."_s}},
+                            QJsonObject{{u"ok"_s, false},
+                                        {u"message"_s, u"Database rekam medis tidak dapat dihubungi."_s}},
                             503));
         PatientPickerDialog dialog(api());
         dialog.open();
@@ -170,9 +170,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("codes");
-        QTest::newRow("empty keeps the order") << u""_s
-                                               << QStringList{u"TW-01"_s, u"OT-01"_s, u"SI-01"_s, u"FT-01"_s,
-                                                              u"pkt-tw8"_s, u"ASM-01"_s};
+        QTest::newRow("empty keeps the order") << u""_s << QStringList{u"TW-01"_s, u"OT-01"_s,   u"SI-01"_s,
+                                                                       u"FT-01"_s, u"pkt-tw8"_s, u"ASM-01"_s};
         QTest::newRow("upper case finds a lower-case code") << u"PKT"_s << QStringList{u"pkt-tw8"_s};
         QTest::newRow("type label") << u"HEMAT"_s << QStringList{u"pkt-tw8"_s};
         QTest::newRow("name, any case") << u"terapi WICARA"_s << QStringList{u"TW-01"_s, u"pkt-tw8"_s};
@@ -223,12 +222,15 @@ private Q_SLOTS:
 
     void settingsDialogShowsTheContextsSettings()
     {
-        PointSettingsDialog dialog([](QJsonObject) -> QCoro::Task<QJsonObject> { return answerAfter(std::make_shared<QList<QJsonObject>>(), {}, false); },
-                                   QJsonObject{{u"points_enabled"_s, u"1"_s},
-                                               {u"point_value_rupiah"_s, u"1000.00"_s},
-                                               {u"earn_basis_rupiah"_s, 100000},
-                                               {u"earn_points"_s, 10},
-                                               {u"transaction_prefix"_s, QJsonValue::Null}});
+        PointSettingsDialog dialog(
+            [](QJsonObject) -> QCoro::Task<QJsonObject> {
+                return answerAfter(std::make_shared<QList<QJsonObject>>(), {}, false);
+            },
+            QJsonObject{{u"points_enabled"_s, u"1"_s},
+                        {u"point_value_rupiah"_s, u"1000.00"_s},
+                        {u"earn_basis_rupiah"_s, 100000},
+                        {u"earn_points"_s, 10},
+                        {u"transaction_prefix"_s, QJsonValue::Null}});
         QCOMPARE(dialog.width(), 520);
         QVERIFY(dialog.findChild<QAbstractButton *>(u"pointsEnabledSwitch"_s)->isChecked());
         QCOMPARE(dialog.findChild<QLineEdit *>(u"pointValueInput"_s)->text(), u"1000"_s);
@@ -242,8 +244,9 @@ private Q_SLOTS:
     void settingsSaveSendsCleanValuesAndCloses()
     {
         auto sent = std::make_shared<QList<QJsonObject>>();
-        PointSettingsDialog dialog([sent](QJsonObject body) { return answerAfter(sent, std::move(body), false); },
-                                   QJsonObject{{u"points_enabled"_s, 0}});
+        PointSettingsDialog dialog(
+            [sent](QJsonObject body) { return answerAfter(sent, std::move(body), false); },
+            QJsonObject{{u"points_enabled"_s, 0}});
         dialog.open();
         dialog.findChild<QAbstractButton *>(u"pointsEnabledSwitch"_s)->click();
         auto *prefix = dialog.findChild<QLineEdit *>(u"transactionPrefixInput"_s);
@@ -280,8 +283,8 @@ private Q_SLOTS:
     void settingsFailureStaysOpenWithTheMessage()
     {
         auto sent = std::make_shared<QList<QJsonObject>>();
-        PointSettingsDialog dialog([sent](QJsonObject body) { return answerAfter(sent, std::move(body), true); },
-                                   QJsonObject{});
+        PointSettingsDialog dialog(
+            [sent](QJsonObject body) { return answerAfter(sent, std::move(body), true); }, QJsonObject{});
         dialog.open();
         dialog.findChild<QPushButton *>(u"saveButton"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isSaving(), 3000);
@@ -315,7 +318,9 @@ private Q_SLOTS:
         servicesDialog.reject();
 
         PointSettingsDialog settingsDialog(
-            [](QJsonObject body) { return answerAfter(std::make_shared<QList<QJsonObject>>(), std::move(body), true); },
+            [](QJsonObject body) {
+                return answerAfter(std::make_shared<QList<QJsonObject>>(), std::move(body), true);
+            },
             pointSettings());
         settingsDialog.open();
         settingsDialog.findChild<QPushButton *>(u"saveButton"_s)->click();

@@ -10,7 +10,10 @@ namespace {
 
 QJsonObject service(const QJsonValue &id, const QString &code, const QJsonValue &price = 100000)
 {
-    return {{u"id"_s, id}, {u"service_code"_s, code}, {u"service_name"_s, QString(u"Layanan "_s + code)}, {u"base_price"_s, price}};
+    return {{u"id"_s, id},
+            {u"service_code"_s, code},
+            {u"service_name"_s, QString(u"Layanan "_s + code)},
+            {u"base_price"_s, price}};
 }
 
 } // namespace
@@ -29,14 +32,16 @@ private Q_SLOTS:
         QTest::addColumn<double>("sentAmount");
         QTest::addColumn<qint64>("sentPoints");
         QTest::newRow("empty") << QString() << QString() << QString() << 0.0 << 0.0 << qint64(0);
-        QTest::newRow("rupiah with dot groups") << u"0"_s << u"Rp 1.250.000"_s << u"0"_s << 0.0 << 1250000.0 << qint64(0);
+        QTest::newRow("rupiah with dot groups")
+            << u"0"_s << u"Rp 1.250.000"_s << u"0"_s << 0.0 << 1250000.0 << qint64(0);
         QTest::newRow("comma decimal") << u"1,5"_s << u"Rp1.500,50"_s << u""_s << 1.5 << 1500.5 << qint64(0);
         QTest::newRow("dot decimal stays") << u"12.5"_s << u"150.5"_s << u"7"_s << 12.5 << 150.5 << qint64(7);
         QTest::newRow("letters") << u"abc"_s << u"Rp"_s << u"poin"_s << 0.0 << 0.0 << qint64(0);
-        QTest::newRow("points with dots and words") << u""_s << u""_s << u"1.000 poin"_s << 0.0 << 0.0 << qint64(1000);
+        QTest::newRow("points with dots and words")
+            << u""_s << u""_s << u"1.000 poin"_s << 0.0 << 0.0 << qint64(1000);
         QTest::newRow("negative sign is no digit") << u""_s << u""_s << u"-25"_s << 0.0 << 0.0 << qint64(25);
-        QTest::newRow("points beyond 64 bits") << u""_s << u""_s << u"99999999999999999999999"_s << 0.0 << 0.0
-                                               << qint64(0);
+        QTest::newRow("points beyond 64 bits")
+            << u""_s << u""_s << u"99999999999999999999999"_s << 0.0 << 0.0 << qint64(0);
     }
 
     void payloadReadsTypedAmounts()
@@ -62,7 +67,8 @@ private Q_SLOTS:
         SaleForm form;
         form.noRm = u"000812"_s;
         form.patientName = u"Alya Putri Ramadhani"_s;
-        form.cart = {CartLine{service(11, u"TW-01"_s), 2}, CartLine{QJsonObject{{u"service_name"_s, u"Tanpa kode"_s}}, 1}};
+        form.cart = {CartLine{service(11, u"TW-01"_s), 2},
+                     CartLine{QJsonObject{{u"service_name"_s, u"Tanpa kode"_s}}, 1}};
         form.voucherCode = u"  HEMAT10 "_s;
         form.notes = u"  bayar di muka \n"_s;
         form.shiftCode = u"PAGI"_s;
@@ -77,7 +83,9 @@ private Q_SLOTS:
         QVERIFY(!lunas.contains(u"due_at"_s));
         // Ids and codes go as the catalogue has them; a missing one is sent as null.
         QCOMPARE(lunas.value(u"items"_s).toArray(),
-                 (QJsonArray{QJsonObject{{u"service_catalog_id"_s, 11}, {u"service_code"_s, u"TW-01"_s}, {u"quantity"_s, 2}},
+                 (QJsonArray{QJsonObject{{u"service_catalog_id"_s, 11},
+                                         {u"service_code"_s, u"TW-01"_s},
+                                         {u"quantity"_s, 2}},
                              QJsonObject{{u"service_catalog_id"_s, QJsonValue::Null},
                                          {u"service_code"_s, QJsonValue::Null},
                                          {u"quantity"_s, 1}}}));
@@ -128,8 +136,12 @@ private Q_SLOTS:
     void serviceFilterIgnoresCaseOverNameCodeAndType()
     {
         const QList<QJsonObject> services{
-            QJsonObject{{u"service_name"_s, u"Terapi Wicara"_s}, {u"service_code"_s, u"tw-01"_s}, {u"service_type_label"_s, u"Terapi"_s}},
-            QJsonObject{{u"service_name"_s, u"Paket 8 Sesi"_s}, {u"service_code"_s, u"PKT-8"_s}, {u"service_type_label"_s, u"Paket Hemat"_s}},
+            QJsonObject{{u"service_name"_s, u"Terapi Wicara"_s},
+                        {u"service_code"_s, u"tw-01"_s},
+                        {u"service_type_label"_s, u"Terapi"_s}},
+            QJsonObject{{u"service_name"_s, u"Paket 8 Sesi"_s},
+                        {u"service_code"_s, u"PKT-8"_s},
+                        {u"service_type_label"_s, u"Paket Hemat"_s}},
             QJsonObject{{u"service_name"_s, u"Asesmen"_s}, {u"service_code"_s, 31}},
         };
         const auto names = [](const QList<QJsonObject> &list) {
@@ -138,7 +150,8 @@ private Q_SLOTS:
                 out << s.value(u"service_name"_s).toString();
             return out;
         };
-        QCOMPARE(names(filterServices(services, u"  "_s)), (QStringList{u"Terapi Wicara"_s, u"Paket 8 Sesi"_s, u"Asesmen"_s}));
+        QCOMPARE(names(filterServices(services, u"  "_s)),
+                 (QStringList{u"Terapi Wicara"_s, u"Paket 8 Sesi"_s, u"Asesmen"_s}));
         QCOMPARE(names(filterServices(services, u"TW-0"_s)), QStringList{u"Terapi Wicara"_s});
         QCOMPARE(names(filterServices(services, u"HEMAT"_s)), QStringList{u"Paket 8 Sesi"_s});
         QCOMPARE(names(filterServices(services, u"terapi"_s)), QStringList{u"Terapi Wicara"_s});
@@ -211,8 +224,10 @@ private Q_SLOTS:
         QCOMPARE(empty.transactionPrefix, u"TRX"_s);
         QCOMPARE(empty.transactionDigits, u"4"_s);
         QCOMPARE(empty.value, u"0"_s);
-        QCOMPARE(PointSettings::fromSettings({{u"transaction_prefix"_s, u"   "_s}}).transactionPrefix, u"TRX"_s);
-        QCOMPARE(PointSettings::fromSettings({{u"transaction_prefix"_s, u"KWT"_s}, {u"transaction_digits"_s, u"6"_s}})
+        QCOMPARE(PointSettings::fromSettings({{u"transaction_prefix"_s, u"   "_s}}).transactionPrefix,
+                 u"TRX"_s);
+        QCOMPARE(PointSettings::fromSettings(
+                     {{u"transaction_prefix"_s, u"KWT"_s}, {u"transaction_digits"_s, u"6"_s}})
                      .transactionDigits,
                  u"6"_s);
 

@@ -23,7 +23,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-
 #include <cmath>
 #include <memory>
 
@@ -33,8 +32,7 @@ using namespace cashierfixture;
 
 namespace {
 
-template<typename T>
-T *visibleChild(const QWidget &parent)
+template<typename T> T *visibleChild(const QWidget &parent)
 {
     for (T *child : parent.findChildren<T *>()) {
         if (child->isVisible())
@@ -68,8 +66,8 @@ class TestCashierPage : public QObject
     {
         ApiClientOptions options;
         options.responseStartTimeout = 8s;
-        auto page = std::make_unique<CashierPage>(ApiClient(m_portal->baseUrl(), u"employee-token"_s, options),
-                                                  canChangeSettings);
+        auto page = std::make_unique<CashierPage>(
+            ApiClient(m_portal->baseUrl(), u"employee-token"_s, options), canChangeSettings);
         page->resize(size);
         page->show();
         return page;
@@ -104,8 +102,8 @@ class TestCashierPage : public QObject
         const QString noRm = dialog->rows().at(row).value(u"no_rm"_s).toString();
         auto *list = dialog->findChild<PickerList *>();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(row).center());
-        return QTest::qWaitFor([&] { return page.patientNoRm() == noRm && !visibleChild<PatientPickerDialog>(page); },
-                               3000);
+        return QTest::qWaitFor(
+            [&] { return page.patientNoRm() == noRm && !visibleChild<PatientPickerDialog>(page); }, 3000);
     }
 
     static bool addService(CashierPage &page, int row)
@@ -119,7 +117,8 @@ class TestCashierPage : public QObject
             quantities += line.quantity;
         button->click();
         ServicePickerDialog *dialog = nullptr;
-        if (!QTest::qWaitFor([&] { return (dialog = visibleChild<ServicePickerDialog>(page)) != nullptr; }, 3000))
+        if (!QTest::qWaitFor([&] { return (dialog = visibleChild<ServicePickerDialog>(page)) != nullptr; },
+                             3000))
             return false;
         auto *list = dialog->findChild<PickerList *>();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(row).center());
@@ -148,7 +147,10 @@ class TestCashierPage : public QObject
         return page;
     }
 
-    QLineEdit *input(const CashierPage &page, const QString &name) { return page.findChild<QLineEdit *>(name); }
+    QLineEdit *input(const CashierPage &page, const QString &name)
+    {
+        return page.findChild<QLineEdit *>(name);
+    }
 
 private Q_SLOTS:
     void initTestCase() { Theme::applyAppTheme(*static_cast<QApplication *>(QCoreApplication::instance())); }
@@ -254,7 +256,8 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QFETCH(bool, movesOn);
         m_portal->onGet(cashierPath,
-                        ScriptedAnswer::json(QJsonObject{{u"ok"_s, false}, {u"error"_s, error},
+                        ScriptedAnswer::json(QJsonObject{{u"ok"_s, false},
+                                                         {u"error"_s, error},
                                                          {u"message"_s, u"Layanan kasir sedang gangguan."_s}},
                                              status));
         m_portal->onGet(u"/api/v1/ms/cashier/"_s, ok(openContext(QString())));
@@ -281,9 +284,11 @@ private Q_SLOTS:
 
     void catalogueFailureIsThePageMessage()
     {
-        m_portal->onGet(servicesPath,
-                        ScriptedAnswer::json(
-                            QJsonObject{{u"ok"_s, false}, {u"message"_s, u"Katalog layanan belum dapat dimuat."_s}}, 500));
+        m_portal->onGet(
+            servicesPath,
+            ScriptedAnswer::json(
+                QJsonObject{{u"ok"_s, false}, {u"message"_s, u"Katalog layanan belum dapat dimuat."_s}},
+                500));
         auto page = openPage();
         QVERIFY(loaded(*page));
         QCOMPARE(page->pageMessage(), u"Katalog layanan belum dapat dimuat."_s);
@@ -323,8 +328,9 @@ private Q_SLOTS:
                                      page->context()->contains(u"sktm"_s),
                                  5000);
         const RecordedRequest request = m_clinic->contextRequests().last();
-        QCOMPARE(request.query, (QList<std::pair<QString, QString>>{{u"no_rm"_s, u"000812"_s},
-                                                                    {u"patient_name"_s, u"Alya Putri Ramadhani"_s}}));
+        QCOMPARE(request.query,
+                 (QList<std::pair<QString, QString>>{{u"no_rm"_s, u"000812"_s},
+                                                     {u"patient_name"_s, u"Alya Putri Ramadhani"_s}}));
         QCOMPARE(text(*page, u"patientAvatar"_s), u"A"_s);
         QCOMPARE(text(*page, u"patientName"_s), u"Alya Putri Ramadhani"_s);
         QCOMPARE(text(*page, u"patientLine"_s), u"RM 000812 \u00B7 Saldo poin 120"_s);
@@ -395,21 +401,30 @@ private Q_SLOTS:
         const QJsonObject body = m_clinic->quotes().last().json.value();
         QStringList keys = body.keys();
         keys.sort();
-        QStringList expected{u"action"_s,          u"no_rm"_s,
-                             u"patient_name"_s,    u"use_sktm"_s,
-                             u"items"_s,           u"manual_discount_percent"_s,
-                             u"manual_discount_amount"_s, u"voucher_code"_s,
-                             u"points_redeem"_s,   u"transaction_type"_s,
-                             u"shift_code"_s,      u"notes"_s};
+        QStringList expected{u"action"_s,
+                             u"no_rm"_s,
+                             u"patient_name"_s,
+                             u"use_sktm"_s,
+                             u"items"_s,
+                             u"manual_discount_percent"_s,
+                             u"manual_discount_amount"_s,
+                             u"voucher_code"_s,
+                             u"points_redeem"_s,
+                             u"transaction_type"_s,
+                             u"shift_code"_s,
+                             u"notes"_s};
         expected.sort();
         QCOMPARE(keys, expected);
         QCOMPARE(body.value(u"action"_s), QJsonValue(u"quote"_s));
         QCOMPARE(body.value(u"no_rm"_s), QJsonValue(u"000812"_s));
         QCOMPARE(body.value(u"patient_name"_s), QJsonValue(u"Alya Putri Ramadhani"_s));
         QCOMPARE(body.value(u"use_sktm"_s), QJsonValue(true));
-        QCOMPARE(body.value(u"items"_s).toArray(),
-                 (QJsonArray{QJsonObject{{u"service_catalog_id"_s, 11}, {u"service_code"_s, u"TW-01"_s}, {u"quantity"_s, 1}},
-                             QJsonObject{{u"service_catalog_id"_s, 12}, {u"service_code"_s, u"OT-01"_s}, {u"quantity"_s, 1}}}));
+        QCOMPARE(body.value(u"items"_s).toArray(), (QJsonArray{QJsonObject{{u"service_catalog_id"_s, 11},
+                                                                           {u"service_code"_s, u"TW-01"_s},
+                                                                           {u"quantity"_s, 1}},
+                                                               QJsonObject{{u"service_catalog_id"_s, 12},
+                                                                           {u"service_code"_s, u"OT-01"_s},
+                                                                           {u"quantity"_s, 1}}}));
         QCOMPARE(body.value(u"manual_discount_percent"_s).toDouble(), 0.0);
         QCOMPARE(body.value(u"manual_discount_amount"_s).toDouble(), 0.0);
         QCOMPARE(body.value(u"voucher_code"_s), QJsonValue(u"HEMAT10"_s));
@@ -434,12 +449,14 @@ private Q_SLOTS:
         const QString amount = u"discountAmountInput"_s;
         const QString percent = u"discountPercentInput"_s;
         const QString points = u"pointsInput"_s;
-        QTest::newRow("rupiah with dots") << amount << u"Rp 1.250.000"_s << u"manual_discount_amount"_s << 1250000.0;
+        QTest::newRow("rupiah with dots")
+            << amount << u"Rp 1.250.000"_s << u"manual_discount_amount"_s << 1250000.0;
         QTest::newRow("decimal comma percent") << percent << u"1,5"_s << u"manual_discount_percent"_s << 1.5;
         QTest::newRow("letters only") << amount << u"abc"_s << u"manual_discount_amount"_s << 0.0;
         QTest::newRow("one dot group") << amount << u"150.000"_s << u"manual_discount_amount"_s << 150000.0;
         QTest::newRow("plain decimal") << amount << u"150.5"_s << u"manual_discount_amount"_s << 150.5;
-        QTest::newRow("Indonesian decimal") << amount << u"1.500,50"_s << u"manual_discount_amount"_s << 1500.5;
+        QTest::newRow("Indonesian decimal")
+            << amount << u"1.500,50"_s << u"manual_discount_amount"_s << 1500.5;
         QTest::newRow("points with a dot") << points << u"1.000"_s << u"points_redeem"_s << 1000.0;
         QTest::newRow("points with words") << points << u"12 poin"_s << u"points_redeem"_s << 12.0;
     }
@@ -464,8 +481,10 @@ private Q_SLOTS:
     void theSameServiceByNumberOrTextIsOneLine()
     {
         QJsonArray services = catalogue();
-        services.insert(1, service(u"11"_s, u"TW-01"_s, u"Terapi Wicara (paket ulang)"_s, u"Terapi"_s, u"Sesi"_s, 175000));
-        m_portal->onGet(servicesPath, ScriptedAnswer::json(QJsonObject{{u"ok"_s, true}, {u"services"_s, services}}));
+        services.insert(1, service(u"11"_s, u"TW-01"_s, u"Terapi Wicara (paket ulang)"_s, u"Terapi"_s,
+                                   u"Sesi"_s, 175000));
+        m_portal->onGet(servicesPath,
+                        ScriptedAnswer::json(QJsonObject{{u"ok"_s, true}, {u"services"_s, services}}));
         auto page = readyPage(1, {0, 1});
         QVERIFY(page);
         QCOMPARE(page->cart().size(), 1);
@@ -473,14 +492,17 @@ private Q_SLOTS:
         QCOMPARE(page->findChildren<QWidget *>(u"cartLine"_s).size(), 1);
         const QJsonArray items = m_clinic->quotes().last().json->value(u"items"_s).toArray();
         QCOMPARE(items,
-                 (QJsonArray{QJsonObject{{u"service_catalog_id"_s, 11}, {u"service_code"_s, u"TW-01"_s}, {u"quantity"_s, 2}}}));
+                 (QJsonArray{QJsonObject{
+                     {u"service_catalog_id"_s, 11}, {u"service_code"_s, u"TW-01"_s}, {u"quantity"_s, 2}}}));
     }
 
     void cartLineControlsRequoteAtOnce()
     {
         auto page = readyPage(1, {5});
         QVERIFY(page);
-        auto line = [&] { return page->findChild<QWidget *>(u"cartLine"_s); };
+        auto line = [&] {
+            return page->findChild<QWidget *>(u"cartLine"_s);
+        };
         QCOMPARE(line()->findChild<QLabel *>(u"cartLineName"_s)->text(), u"Asesmen Tumbuh Kembang"_s);
         QCOMPARE(line()->findChild<QLabel *>(u"cartLineDetail"_s)->text(), u"ASM-01 \u00B7 Rp 350.000"_s);
         QVERIFY(!line()->findChild<QToolButton *>(u"decreaseButton"_s)->isEnabled());
@@ -496,7 +518,8 @@ private Q_SLOTS:
         QTRY_COMPARE(line()->findChild<QLabel *>(u"quantityLabel"_s)->text(), u"2"_s);
         QCOMPARE(line()->findChild<QLabel *>(u"cartLineGross"_s)->text(), u"Rp 700.000"_s);
         QVERIFY(line()->findChild<QToolButton *>(u"decreaseButton"_s)->isEnabled());
-        QCOMPARE(m_clinic->quotes().last().json->value(u"items"_s).toArray().first()[u"quantity"_s].toInt(), 2);
+        QCOMPARE(m_clinic->quotes().last().json->value(u"items"_s).toArray().first()[u"quantity"_s].toInt(),
+                 2);
 
         line()->findChild<QToolButton *>(u"decreaseButton"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_clinic->quotes().size(), before + 2, 2000);
@@ -510,7 +533,8 @@ private Q_SLOTS:
         QCOMPARE(m_clinic->quotes().size(), before + 2);
         QVERIFY(!page->quote());
         QVERIFY(!page->isCalculating());
-        QCOMPARE(text(*page, u"quoteStatusText"_s), u"Total akan dihitung otomatis setelah pasien dan layanan dipilih."_s);
+        QCOMPARE(text(*page, u"quoteStatusText"_s),
+                 u"Total akan dihitung otomatis setelah pasien dan layanan dipilih."_s);
         QVERIFY(shown(*page, u"cartEmpty"_s));
         QCOMPARE(text(*page, u"totalValue"_s), u"Rp 0"_s);
     }
@@ -522,7 +546,8 @@ private Q_SLOTS:
         QTest::keyClicks(input(*page, u"voucherInput"_s), u"HEMAT10"_s);
         QTest::keyClick(input(*page, u"voucherInput"_s), Qt::Key_Return);
         QTest::keyClicks(input(*page, u"pointsInput"_s), u"50"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(m_clinic->quotes().last().json->value(u"points_redeem"_s).toInt() == 50, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_clinic->quotes().last().json->value(u"points_redeem"_s).toInt() == 50,
+                                 3000);
         QVERIFY(quoted(*page));
 
         QVERIFY(choosePatient(*page, 1));
@@ -530,7 +555,8 @@ private Q_SLOTS:
         QCOMPARE(input(*page, u"pointsInput"_s)->text(), QString());
         QCOMPARE(page->cart().size(), 2);
 
-        QTRY_VERIFY_WITH_TIMEOUT(m_clinic->quotes().last().json->value(u"no_rm"_s).toString() == u"000655"_s, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_clinic->quotes().last().json->value(u"no_rm"_s).toString() == u"000655"_s,
+                                 3000);
         QVERIFY(quoted(*page));
         const RecordedRequest context = m_clinic->contextRequests().last();
         QCOMPARE(context.queryValue(u"no_rm"_s), u"000655"_s);
@@ -553,10 +579,11 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         qint64 sentAt = -1;
-        connect(m_portal.get(), &ScriptedPortal::requestReceived, page.get(), [&](const RecordedRequest &request) {
-            if (request.method == "POST" && sentAt < 0)
-                sentAt = clock.elapsed();
-        });
+        connect(m_portal.get(), &ScriptedPortal::requestReceived, page.get(),
+                [&](const RecordedRequest &request) {
+                    if (request.method == "POST" && sentAt < 0)
+                        sentAt = clock.elapsed();
+                });
         // A click waits before the press and again before the release; the text changes on the
         // press, so the pause is measured from the last change.
         qint64 lastKey = -1;
@@ -716,7 +743,8 @@ private Q_SLOTS:
         QVERIFY(page->paymentLines().first().amount.isEmpty());
 
         // With two lines nothing is cleared or filled.
-        page->setPaymentLines({Cashier::PaymentPart{u"QRIS"_s, u"1000"_s}, Cashier::PaymentPart{u"CASH"_s, u"5000"_s}});
+        page->setPaymentLines(
+            {Cashier::PaymentPart{u"QRIS"_s, u"1000"_s}, Cashier::PaymentPart{u"CASH"_s, u"5000"_s}});
         QTest::keyClicks(input(*page, u"discountPercentInput"_s), u"0"_s);
         QVERIFY(page->isCalculating());
         QVERIFY(quoted(*page));
@@ -740,7 +768,8 @@ private Q_SLOTS:
         // An automatic quote keeps the banner for the cashier's own requests.
         QVERIFY(page->pageMessage().isEmpty());
         QVERIFY(!shown(*page, u"pageMessageBox"_s));
-        QCOMPARE(text(*page, u"quoteStatusText"_s), u"Total akan dihitung otomatis setelah pasien dan layanan dipilih."_s);
+        QCOMPARE(text(*page, u"quoteStatusText"_s),
+                 u"Total akan dihitung otomatis setelah pasien dan layanan dipilih."_s);
 
         // Asked for by the cashier (as checkout does), it also becomes the page message.
         QVERIFY(runTask(page->requestQuote(), 5s).ok());
@@ -780,7 +809,8 @@ private Q_SLOTS:
         QVERIFY(shown(*page, u"sktmDiscountRow"_s));
         QCOMPARE(text(*page, u"sktmDiscountRowValue"_s), u"-Rp 87.500"_s);
         QCOMPARE(text(*page, u"sktmApplied"_s), u"Potongan SKTM diterapkan: Rp 87.500"_s);
-        for (const QString &row : {u"percentDiscountRow"_s, u"amountDiscountRow"_s, u"voucherRow"_s, u"pointsRow"_s})
+        for (const QString &row :
+             {u"percentDiscountRow"_s, u"amountDiscountRow"_s, u"voucherRow"_s, u"pointsRow"_s})
             QVERIFY2(!shown(*page, row), qPrintable(row));
 
         QTest::keyClicks(input(*page, u"discountPercentInput"_s), u"10"_s);
@@ -796,7 +826,8 @@ private Q_SLOTS:
             return page->findChild<QWidget *>(row)->findChildren<QLabel *>().first()->text();
         };
         QCOMPARE(rowLabel(u"percentDiscountRow"_s), u"Potongan 10%"_s);
-        QCOMPARE(text(*page, u"percentDiscountRowValue"_s), idr(-expected.value(u"manual_percent_amount"_s).toDouble()));
+        QCOMPARE(text(*page, u"percentDiscountRowValue"_s),
+                 idr(-expected.value(u"manual_percent_amount"_s).toDouble()));
         QCOMPARE(rowLabel(u"amountDiscountRow"_s), u"Potongan nominal"_s);
         QCOMPARE(text(*page, u"amountDiscountRowValue"_s), u"-Rp 7.500"_s);
         QCOMPARE(rowLabel(u"voucherRow"_s), u"Voucher HEMAT10"_s);
@@ -811,8 +842,9 @@ private Q_SLOTS:
     {
         auto page = readyPage(0, {5});
         QVERIFY(page);
-        QCOMPARE(text(*page, u"sktmApplied"_s),
-                 u"SKTM pasien aktif, tetapi layanan di transaksi belum cocok dengan layanan SKTM. Potongan tidak diterapkan ke layanan lain. Layanan SKTM: Terapi Wicara, Okupasi Terapi"_s);
+        QCOMPARE(
+            text(*page, u"sktmApplied"_s),
+            u"SKTM pasien aktif, tetapi layanan di transaksi belum cocok dengan layanan SKTM. Potongan tidak diterapkan ke layanan lain. Layanan SKTM: Terapi Wicara, Okupasi Terapi"_s);
         QVERIFY(!shown(*page, u"sktmDiscountRow"_s));
     }
 
@@ -840,7 +872,8 @@ private Q_SLOTS:
         QCOMPARE(page->paymentLines().size(), 1);
         QCOMPARE(page->paymentLines().first().method, u"CASH"_s);
         QVERIFY(page->paymentLines().first().amount.isEmpty());
-        for (const QString &name : {u"discountPercentInput"_s, u"discountAmountInput"_s, u"voucherInput"_s, u"pointsInput"_s})
+        for (const QString &name :
+             {u"discountPercentInput"_s, u"discountAmountInput"_s, u"voucherInput"_s, u"pointsInput"_s})
             QVERIFY(input(*page, name)->text().isEmpty());
         QVERIFY(shown(*page, u"patientPrompt"_s));
         QVERIFY(shown(*page, u"cartEmpty"_s));
@@ -925,7 +958,10 @@ private Q_SLOTS:
         for (const int width : {1280, 1000}) {
             auto page = readyPage(0, {0, 5, 1}, {width, 900});
             QVERIFY(page);
-            page->findChildren<QWidget *>(u"cartLine"_s).first()->findChild<QToolButton *>(u"increaseButton"_s)->click();
+            page->findChildren<QWidget *>(u"cartLine"_s)
+                .first()
+                ->findChild<QToolButton *>(u"increaseButton"_s)
+                ->click();
             QVERIFY(quoted(*page));
             QTest::keyClicks(input(*page, u"discountPercentInput"_s), u"5"_s);
             QTest::keyClicks(input(*page, u"pointsInput"_s), u"20"_s);

@@ -14,8 +14,7 @@ constexpr int affixGap = 2;
 
 AffixLineEdit::AffixLineEdit(QWidget *parent)
     : QLineEdit(parent)
-{
-}
+{}
 
 void AffixLineEdit::setPrefix(const QString &prefix)
 {
@@ -72,7 +71,8 @@ void AffixLineEdit::paintEvent(QPaintEvent *event)
         painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, m_prefix);
     }
     if (!m_suffix.isEmpty()) {
-        const QRect area(contents.right() + 1 - margins.right(), contents.top(), margins.right(), contents.height());
+        const QRect area(contents.right() + 1 - margins.right(), contents.top(), margins.right(),
+                         contents.height());
         painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter, m_suffix);
     }
 }

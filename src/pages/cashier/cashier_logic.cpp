@@ -5,7 +5,6 @@
 
 #include <QJsonArray>
 #include <QSet>
-
 #include <cmath>
 #include <limits>
 

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // The cashier's arithmetic-free rules, apart from the widgets so that they are tested alone: the

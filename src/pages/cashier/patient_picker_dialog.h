@@ -2,13 +2,11 @@
 
 #include "core/api/api_client.h"
 
+#include <QCoroTask>
 #include <QDialog>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-
-#include <QCoroTask>
-
 #include <optional>
 
 class PickerList;

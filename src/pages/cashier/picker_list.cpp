@@ -25,8 +25,7 @@ public:
     PickerRowDelegate(Icons::Code icon, QObject *parent)
         : QStyledItemDelegate(parent)
         , m_icon(icon)
-    {
-    }
+    {}
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -41,12 +40,14 @@ public:
         // Divider under every row.
         painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), QColor(0x17, 0x17, 0x17, 60));
 
-        const QRect badge(r.left() + sidePadding, r.top() + (r.height() - badgeSize) / 2, badgeSize, badgeSize);
+        const QRect badge(r.left() + sidePadding, r.top() + (r.height() - badgeSize) / 2, badgeSize,
+                          badgeSize);
         painter->setPen(QPen(Theme::Ink, 1.5));
         painter->setBrush(Theme::Green);
         painter->drawEllipse(QRectF(badge).adjusted(0.75, 0.75, -0.75, -0.75));
-        painter->drawPixmap(badge.adjusted(9, 9, -9, -9),
-                            Icons::pixmap(m_icon, badgeSize - 18, Theme::Ink, painter->device()->devicePixelRatioF()));
+        painter->drawPixmap(
+            badge.adjusted(9, 9, -9, -9),
+            Icons::pixmap(m_icon, badgeSize - 18, Theme::Ink, painter->device()->devicePixelRatioF()));
 
         const QString trailing = index.data(trailingRole).toString();
         const QFont trailingFont = Theme::body(14, 800);
@@ -54,9 +55,9 @@ public:
         const int trailingWidth = trailing.isEmpty() ? 22 : trailingMetrics.horizontalAdvance(trailing);
         const QRect trailingArea(r.right() - sidePadding - trailingWidth, r.top(), trailingWidth, r.height());
         if (trailing.isEmpty()) {
-            painter->drawPixmap(QRect(trailingArea.left(), r.top() + (r.height() - 22) / 2, 22, 22),
-                                Icons::pixmap(Icons::ChevronRight, 22, Theme::Ink,
-                                              painter->device()->devicePixelRatioF()));
+            painter->drawPixmap(
+                QRect(trailingArea.left(), r.top() + (r.height() - 22) / 2, 22, 22),
+                Icons::pixmap(Icons::ChevronRight, 22, Theme::Ink, painter->device()->devicePixelRatioF()));
         } else {
             painter->setPen(Theme::Ink);
             painter->setFont(trailingFont);
@@ -73,17 +74,22 @@ public:
         const int top = r.top() + (r.height() - total) / 2;
         painter->setPen(Theme::Ink);
         painter->setFont(titleFont);
-        painter->drawText(QRect(textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth));
+        painter->drawText(
+            QRect(textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth));
         painter->setPen(Theme::Muted);
         painter->setFont(subtitleFont);
-        painter->drawText(QRect(textLeft, top + titleMetrics.height() + 3, textWidth, subtitleMetrics.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter,
-                          subtitleMetrics.elidedText(index.data(subtitleRole).toString(), Qt::ElideRight, textWidth));
+        painter->drawText(
+            QRect(textLeft, top + titleMetrics.height() + 3, textWidth, subtitleMetrics.height()),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            subtitleMetrics.elidedText(index.data(subtitleRole).toString(), Qt::ElideRight, textWidth));
         painter->restore();
     }
 
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {320, rowHeight}; }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return {320, rowHeight};
+    }
 
 private:
     Icons::Code m_icon;
@@ -101,8 +107,9 @@ PickerList::PickerList(Icons::Code icon, QWidget *parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(u"PickerList { background: %1; border: 1px solid %2; border-radius: 3px; }"
-                  "PickerList::item { padding: 0; border: none; }"_s.arg(Theme::White.name(), Theme::Ink.name()));
+    setStyleSheet(
+        u"PickerList { background: %1; border: 1px solid %2; border-radius: 3px; }"
+        "PickerList::item { padding: 0; border: none; }"_s.arg(Theme::White.name(), Theme::Ink.name()));
 
     connect(this, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { Q_EMIT picked(item->data(recordRole).toJsonObject()); });

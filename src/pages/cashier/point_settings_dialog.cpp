@@ -109,8 +109,8 @@ PointSettingsDialog::PointSettingsDialog(CashierPost post, const QJsonObject &se
     column->setSpacing(12);
     column->addWidget(sectionTitle(u"Nomor Transaksi / Kwitansi"_s));
     column->addLayout(numbering);
-    column->addWidget(
-        note(u"Format otomatis: PREFIX + 2 digit tahun + nomor urut. Contoh TRX-260001. Nomor urut reset setiap tahun; jika melebihi digit yang dipilih, angka otomatis bertambah tanpa terpotong."_s));
+    column->addWidget(note(
+        u"Format otomatis: PREFIX + 2 digit tahun + nomor urut. Contoh TRX-260001. Nomor urut reset setiap tahun; jika melebihi digit yang dipilih, angka otomatis bertambah tanpa terpotong."_s));
     column->addSpacing(4);
     column->addWidget(divider);
     column->addSpacing(4);
@@ -118,8 +118,8 @@ PointSettingsDialog::PointSettingsDialog(CashierPost post, const QJsonObject &se
     column->addWidget(m_enabled);
     column->addWidget(labelled(u"Nilai 1 poin"_s, m_value));
     column->addLayout(earning);
-    column->addWidget(
-        note(u"Contoh: setiap Rp100.000 mendapat 10 poin; nilai 1 poin Rp1.000. Nilai ini dapat diubah sesuai kebijakan klinik."_s));
+    column->addWidget(note(
+        u"Contoh: setiap Rp100.000 mendapat 10 poin; nilai 1 poin Rp1.000. Nilai ini dapat diubah sesuai kebijakan klinik."_s));
     column->addStretch(1);
 
     auto *scroll = new QScrollArea;

@@ -1,11 +1,9 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QDialog>
 #include <QJsonObject>
 #include <QString>
-
-#include <QCoroTask>
-
 #include <functional>
 
 class AffixLineEdit;

@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QJsonObject>
 #include <QList>
-
 #include <optional>
 
 class PickerList;

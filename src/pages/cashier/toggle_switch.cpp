@@ -46,7 +46,8 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     if (hasFocus()) {
         painter.setPen(QPen(Theme::Accent, 3));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(track.adjusted(-1.5, -1.5, 1.5, 1.5), trackHeight / 2.0 + 1.5, trackHeight / 2.0 + 1.5);
+        painter.drawRoundedRect(track.adjusted(-1.5, -1.5, 1.5, 1.5), trackHeight / 2.0 + 1.5,
+                                trackHeight / 2.0 + 1.5);
     }
     painter.setPen(QPen(ink, 2));
     painter.setBrush(on ? (enabled ? QColor(0x2E, 0x9E, 0x5B) : Theme::Disabled) : Theme::White);
