@@ -282,7 +282,7 @@ void InvoicePainter::paintClosing(const InvoiceContent &c, const ClinicIdentity 
     const Paragraph notesTitle = paragraph({u"Catatan :"_s, bold(9), ink}, notesWidth);
     const Paragraph notesText = paragraph({u"*"_s + c.note, italic(9), ink}, notesWidth);
     const Paragraph place = paragraph(
-        {clinic.town + u", "_s + DocumentText::longDate(c.issuedAt.date()), regular(9.75), ink}, signWidth,
+        {clinic.town + u" , "_s + DocumentText::longDate(c.issuedAt.date()), regular(9.75), ink}, signWidth,
         Qt::AlignHCenter);
     const Paragraph role = paragraph({u"Kasir / Petugas"_s, bold(9.75), ink}, signWidth, Qt::AlignHCenter);
     const Paragraph cashier = paragraph({c.cashierName, bold(9.75), ink}, signWidth, Qt::AlignHCenter);

@@ -297,7 +297,7 @@ private Q_SLOTS:
         QVERIFY2(inOrder(text, information, &missing), qPrintable(missing));
         QVERIFY2(inOrder(text, table, &missing), qPrintable(missing + u"\n---\n"_s + text));
         QVERIFY2(inOrder(text, closing, &missing), qPrintable(missing));
-        QVERIFY(text.contains(u"Depok, "_s + DocumentText::longDate(content.issuedAt.date())));
+        QVERIFY(text.contains(u"Depok , "_s + DocumentText::longDate(content.issuedAt.date())));
         QCOMPARE(text.contains(u"Catatan: Uang yang Diterima dan Kembalian mengacu"_s), content.showReceivedNote);
     }
 
