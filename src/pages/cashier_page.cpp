@@ -95,19 +95,23 @@ protected:
         }
         HardShadowFrame::keyPressEvent(event);
     }
+    // A darker fill marks the keyboard focus without changing the box's size.
     void focusInEvent(QFocusEvent *event) override
     {
-        setBorderWidth(2.5);
+        m_restingFill = fillColor();
+        setFillColor(m_restingFill.darker(112));
         HardShadowFrame::focusInEvent(event);
     }
     void focusOutEvent(QFocusEvent *event) override
     {
-        setBorderWidth(1.5);
+        if (m_restingFill.isValid())
+            setFillColor(m_restingFill);
         HardShadowFrame::focusOutEvent(event);
     }
 
 private:
     std::function<void()> m_action;
+    QColor m_restingFill;
 };
 
 HardShadowFrame *box(const QColor &fill, qreal border = 1.4, int shadow = 0, qreal radius = 4)

@@ -154,16 +154,6 @@ private Q_SLOTS:
         QVERIFY(!dialog.selectedPatient());
     }
 
-    void aClosedPatientPickerIgnoresItsLateAnswer()
-    {
-        m_portal->onGet(patientsPath, ok(QJsonObject{{u"rows"_s, patients()}}).withDelay(400ms));
-        auto *dialog = new PatientPickerDialog(api());
-        dialog->open();
-        QTRY_COMPARE_WITH_TIMEOUT(m_portal->requests().size(), 1, 5000);
-        delete dialog;
-        QTest::qWait(600);
-    }
-
     // ---- service picker ------------------------------------------------------------------------
 
     void serviceFilterMatchesCodeAndTypeIgnoringCase_data()

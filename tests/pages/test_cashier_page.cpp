@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -937,6 +938,33 @@ private Q_SLOTS:
         page->resize(1400, 800);
         QTRY_VERIFY(page->isSideBySide());
         QVERIFY(sale->isVisible() && summary->isVisible());
+    }
+
+    // Answers, timers and dialogs that outlive the page must find nothing to touch (run under
+    // the sanitizers, this is where a dangling coroutine shows).
+    void closingThePageWithWorkInFlightIsSafe()
+    {
+        auto page = readyPage(0, {0});
+        QVERIFY(page);
+        m_clinic->delayNextQuotes({600ms});
+        page->findChild<QWidget *>(u"cartLine"_s)->findChild<QToolButton *>(u"increaseButton"_s)->click();
+        const auto before = m_clinic->quotes().size();
+        QTRY_COMPARE_WITH_TIMEOUT(m_clinic->quotes().size(), before + 1, 2000);
+        QTest::keyClicks(input(*page, u"discountPercentInput"_s), u"5"_s);
+        m_portal->scriptHandler("GET", patientsPath, [](const RecordedRequest &) {
+            return ok(QJsonObject{{u"rows"_s, patients()}}).withDelay(600ms);
+        });
+        page->findChild<QPushButton *>(u"changePatientButton"_s)->click();
+        QPointer<PatientPickerDialog> picker;
+        QTRY_VERIFY((picker = visibleChild<PatientPickerDialog>(*page)) != nullptr);
+        page->reloadContext();
+
+        page.reset();
+        QVERIFY(picker.isNull());
+        QTest::qWait(1000);
+        // The debounced quote never went out; the answers in flight arrived to nobody.
+        QCOMPARE(m_clinic->quotes().size(), before + 1);
+        QCOMPARE(m_portal->requestsTo(patientsPath).size(), 2);
     }
 
     void screenshots()
