@@ -1,5 +1,6 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "core/api/path_fallback.h"
 
 #include "support/scripted_portal.h"
 #include "support/task_runner.h"
@@ -233,6 +234,34 @@ private Q_SLOTS:
         // Numbers stay numbers and texts stay texts, exactly as the caller built them.
         QVERIFY(request.jsonValue(u"qty"_s).isDouble());
         QVERIFY(request.jsonValue(u"harga"_s).isString());
+    }
+
+    // A request's own headers travel with it along every path form tried, and never replace the
+    // client's content type or token.
+    void postSendsExtraHeadersOnEveryPathForm()
+    {
+        ScriptedPortal portal;
+        QVERIFY(portal.isListening());
+        portal.onPost(u"/api/v1/ms/cashier/"_s, ScriptedAnswer::json(QJsonObject{{u"data"_s, 2}}));
+        const ApiHeaders extra{{"Idempotency-Key", "5b0c2f7e-3c1d-4e55-9a1b-0d6f1e2a3b4c"},
+                               {"Authorization", "Bearer stolen"},
+                               {"Content-Type", "text/plain"}};
+        const auto result = runTask(postWithFallback(clientFor(portal, u"tok"_s), pathForms(u"/api/v1/ms/cashier"_s),
+                                                     QJsonObject{{u"action"_s, u"checkout"_s}},
+                                                     movesOnForNotFoundOrUnknownRoute, extra));
+        QVERIFY(result.ok());
+        QCOMPARE(result.value->value(u"data"_s).toInt(), 2);
+        QCOMPARE(portal.requests().size(), 2); // ".php" answered 404, "/" answered
+        for (const RecordedRequest &request : portal.requests()) {
+            QCOMPARE(request.header("idempotency-key"), QByteArray("5b0c2f7e-3c1d-4e55-9a1b-0d6f1e2a3b4c"));
+            QCOMPARE(request.header("authorization"), QByteArray("Bearer tok"));
+            QCOMPARE(request.header("content-type"), QByteArray("application/json; charset=utf-8"));
+        }
+
+        // Without extra headers nothing more is sent.
+        portal.clearRequests();
+        QVERIFY(runTask(clientFor(portal).post(u"/api/v1/ms/cashier/"_s, {})).ok());
+        QVERIFY(!portal.lastRequest().hasHeader("Idempotency-Key"));
     }
 
     // --- decoding -------------------------------------------------------------------------

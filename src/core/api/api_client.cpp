@@ -188,13 +188,16 @@ struct ManagerRelease
 
 // One exchange without redirect handling. Transport failures become the connection message.
 QCoro::Task<RawResponse> exchange(QByteArray method, QUrl url, QByteArray body, bool hasBody, QString token,
-                                  ApiClient::Options options)
+                                  ApiHeaders headers, ApiClient::Options options)
 {
     auto *manager = new QNetworkAccessManager;
     ManagerRelease release{manager};
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // First, so that the client's own headers below win over a header of the same name.
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Content-Type", "application/json; charset=utf-8");
     if (!token.isEmpty()) {
@@ -243,7 +246,7 @@ QCoro::Task<RawResponse> exchange(QByteArray method, QUrl url, QByteArray body, 
 }
 
 QCoro::Task<QJsonObject> send(QByteArray method, QUrl url, QByteArray body, bool hasBody, QString token,
-                              ApiClient::Options options)
+                              ApiHeaders headers, ApiClient::Options options)
 {
     try {
         int redirects = 0;
@@ -251,7 +254,7 @@ QCoro::Task<QJsonObject> send(QByteArray method, QUrl url, QByteArray body, bool
             if (!url.isValid() || url.host().isEmpty())
                 throw ApiException(connectionMessage + u"\nAlamat tidak valid: "_s + url.toString());
 
-            const RawResponse response = co_await exchange(method, url, body, hasBody, token, options);
+            const RawResponse response = co_await exchange(method, url, body, hasBody, token, headers, options);
             const bool isRedirect = response.status == 301 || response.status == 302 || response.status == 303 ||
                                     response.status == 307 || response.status == 308;
             if (!isRedirect || response.location.isEmpty() || redirects >= maxRedirects)
@@ -316,13 +319,13 @@ QUrl ApiClient::uri(const QString &path, const ApiQuery &query) const
 
 QCoro::Task<QJsonObject> ApiClient::get(QString path, ApiQuery query) const
 {
-    return send("GET", uri(path, query), {}, false, m_accessToken, m_options);
+    return send("GET", uri(path, query), {}, false, m_accessToken, {}, m_options);
 }
 
-QCoro::Task<QJsonObject> ApiClient::post(QString path, QJsonObject body) const
+QCoro::Task<QJsonObject> ApiClient::post(QString path, QJsonObject body, ApiHeaders headers) const
 {
     return send("POST", uri(path), QJsonDocument(body).toJson(QJsonDocument::Compact), true, m_accessToken,
-                m_options);
+                std::move(headers), m_options);
 }
 
 QJsonObject ApiClient::decode(int status, const QByteArray &body)

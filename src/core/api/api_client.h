@@ -14,6 +14,9 @@
 
 // Query of a GET request, in the order in which the keys are sent.
 using ApiQuery = QList<std::pair<QString, QString>>;
+// Headers that one request sends besides the client's own ("Idempotency-Key"). The client's
+// own headers (content type, accept, the token) cannot be replaced through them.
+using ApiHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
 struct ApiClientOptions
 {
@@ -40,7 +43,7 @@ public:
     const Options &options() const { return m_options; }
 
     QCoro::Task<QJsonObject> get(QString path, ApiQuery query = {}) const;
-    QCoro::Task<QJsonObject> post(QString path, QJsonObject body) const;
+    QCoro::Task<QJsonObject> post(QString path, QJsonObject body, ApiHeaders headers = {}) const;
 
     // Decodes a finished answer: the success object or an ApiException. Public for the fuzzer
     // and the benchmarks, which feed it raw bytes.

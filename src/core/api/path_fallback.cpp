@@ -5,13 +5,13 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 QCoro::Task<QJsonObject> tryPaths(ApiClient client, QStringList paths, bool isPost, ApiQuery query,
-                                  QJsonObject body, FallbackRule rule)
+                                  QJsonObject body, ApiHeaders headers, FallbackRule rule)
 {
     std::optional<ApiException> last;
     for (const QString &path : paths) {
         try {
             if (isPost)
-                co_return co_await client.post(path, body);
+                co_return co_await client.post(path, body, headers);
             co_return co_await client.get(path, query);
         } catch (const ApiException &error) {
             if (!rule(error))
@@ -49,10 +49,12 @@ bool movesOnForNotFoundOrUnknownRoute(const ApiException &error)
 
 QCoro::Task<QJsonObject> getWithFallback(ApiClient client, QStringList paths, ApiQuery query, FallbackRule rule)
 {
-    return tryPaths(std::move(client), std::move(paths), false, std::move(query), {}, std::move(rule));
+    return tryPaths(std::move(client), std::move(paths), false, std::move(query), {}, {}, std::move(rule));
 }
 
-QCoro::Task<QJsonObject> postWithFallback(ApiClient client, QStringList paths, QJsonObject body, FallbackRule rule)
+QCoro::Task<QJsonObject> postWithFallback(ApiClient client, QStringList paths, QJsonObject body, FallbackRule rule,
+                                          ApiHeaders headers)
 {
-    return tryPaths(std::move(client), std::move(paths), true, {}, std::move(body), std::move(rule));
+    return tryPaths(std::move(client), std::move(paths), true, {}, std::move(body), std::move(headers),
+                    std::move(rule));
 }

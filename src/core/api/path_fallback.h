@@ -21,8 +21,9 @@ bool movesOnForNotFound(const ApiException &error);
 // Moves on for "not found" and for the portal's "route_not_found" code.
 bool movesOnForNotFoundOrUnknownRoute(const ApiException &error);
 
-// Tries each path with the same client and body; a success returns at once, a failure that the
-// rule does not accept is raised at once, and when every path was passed over the last failure
-// is raised.
+// Tries each path with the same client and body (and the same extra headers); a success returns
+// at once, a failure that the rule does not accept is raised at once, and when every path was
+// passed over the last failure is raised.
 QCoro::Task<QJsonObject> getWithFallback(ApiClient client, QStringList paths, ApiQuery query, FallbackRule rule);
-QCoro::Task<QJsonObject> postWithFallback(ApiClient client, QStringList paths, QJsonObject body, FallbackRule rule);
+QCoro::Task<QJsonObject> postWithFallback(ApiClient client, QStringList paths, QJsonObject body, FallbackRule rule,
+                                          ApiHeaders headers = {});
