@@ -7,8 +7,12 @@
 #include "core/format/format.h"
 #include "core/json/record_read.h"
 #include "pages/cashier/affix_line_edit.h"
+#include "pages/cashier/checkout_success_dialog.h"
+#include "pages/cashier/due_date_dialog.h"
 #include "pages/cashier/patient_picker_dialog.h"
+#include "pages/cashier/payment_panel.h"
 #include "pages/cashier/point_settings_dialog.h"
+#include "pages/cashier/resend_confirm_dialog.h"
 #include "pages/cashier/service_picker_dialog.h"
 #include "ui/busy_indicator.h"
 #include "ui/centered_layout.h"
@@ -45,6 +49,8 @@ namespace {
 const QString servicesPath = u"/api/v1/services.php"_s;
 const QString cashierBase = u"/api/v1/ms/cashier"_s;
 const QString defaultBlockReason = u"Shift Kasir belum dibuka."_s;
+const QString unknownOutcomeNote =
+    u"Transaksi mungkin sudah tercatat walaupun server tidak menjawab. Periksa menu Riwayat Transaksi sebelum mengirim ulang; transaksi yang sama dikirim ulang dengan kode yang sama sehingga tidak tercatat dua kali."_s;
 
 constexpr int pageMargin = 24;
 constexpr int panelSpacing = 20;
@@ -579,6 +585,7 @@ void CashierPage::resetTransaction(bool keepPatient)
     m_dueDate.reset();
     m_pageMessage.clear();
     m_transactionType = u"LUNAS"_s;
+    m_checkoutKey.newTransaction();
     render();
 }
 
@@ -659,6 +666,188 @@ QCoro::Task<void> CashierPage::openCashierSettings()
         dialog->deleteLater();
     if (result == QDialog::Accepted)
         reloadContext();
+}
+
+// ---- payment and checkout ---------------------------------------------------------------------
+
+Cashier::PaymentCalculation CashierPage::paymentCalculation(double total) const
+{
+    return Cashier::paymentCalculation(m_payments, total);
+}
+
+std::optional<double> CashierPage::quotedTotal() const
+{
+    if (!m_quote)
+        return std::nullopt;
+    return amountOf(*m_quote, u"grand_total"_s);
+}
+
+void CashierPage::chooseTransactionType(const QString &type)
+{
+    if (type != Cashier::FullPayment && type != Cashier::Installment)
+        return;
+    m_transactionType = type;
+    if (type == Cashier::FullPayment)
+        m_dueDate.reset();
+    Cashier::applyTransactionType(m_payments, type, quotedTotal());
+    render();
+}
+
+void CashierPage::changePaymentMethod(qsizetype line, const QString &method)
+{
+    Cashier::applyMethodChange(m_payments, line, method, m_transactionType, quotedTotal());
+    render();
+}
+
+void CashierPage::editPaymentAmount(qsizetype line, const QString &text)
+{
+    if (line < 0 || line >= m_payments.size())
+        return;
+    // Only the calculator follows; amounts never ask for a new quote.
+    m_payments[line].amount = text;
+    render();
+}
+
+void CashierPage::addPayment()
+{
+    if (Cashier::addPaymentLine(m_payments))
+        render();
+}
+
+void CashierPage::removePayment(qsizetype line)
+{
+    if (Cashier::removePaymentLine(m_payments, line))
+        render();
+}
+
+QCoro::Task<void> CashierPage::pickInstallmentDueDate()
+{
+    if (m_transactionType != Cashier::Installment)
+        co_return;
+    QPointer self(this);
+    const QDate today = QDate::currentDate();
+    QDate initial = m_dueDate.value_or(today.addDays(7));
+    if (initial < today)
+        initial = today;
+    QPointer dialog = new DueDateDialog(initial, today, QDate(today.year() + 5, 12, 31), this);
+    const std::optional<int> result = co_await openAndWait(dialog);
+    if (!self)
+        co_return;
+    if (dialog) {
+        if (result == QDialog::Accepted)
+            m_dueDate = dialog->selectedDate();
+        dialog->deleteLater();
+    }
+    render();
+}
+
+QCoro::Task<void> CashierPage::checkout()
+{
+    if (m_checkingOut)
+        co_return;
+    QPointer self(this);
+    const auto refuse = [this](const QString &message) {
+        m_pageMessage = message;
+        render();
+    };
+    if (!cashierCanTransact()) {
+        refuse(blockReason());
+        co_return;
+    }
+    if (m_transactionType == Cashier::Installment && !m_dueDate) {
+        refuse(u"Pilih tanggal jatuh tempo terlebih dahulu untuk transaksi cicilan."_s);
+        co_return;
+    }
+    if (!m_quote) {
+        // The quote that the cashier would have asked for: its refusal or failure is the message.
+        co_await calculate(false);
+        if (!self || !m_quote)
+            co_return;
+    }
+    const double total = amountOf(*m_quote, u"grand_total"_s);
+    const QString refusal =
+        Cashier::checkoutRefusal(m_transactionType, paymentCalculation(total), total);
+    if (!refusal.isEmpty()) {
+        refuse(refusal);
+        co_return;
+    }
+
+    const auto checkoutBody = [this] {
+        QJsonObject body = payload(u"checkout"_s);
+        body.insert(u"payments"_s, Cashier::checkoutPayments(m_payments));
+        return body;
+    };
+    QJsonObject body = checkoutBody();
+
+    if (m_checkoutKey.isOutcomeUnknown()) {
+        QPointer dialog = new ResendConfirmDialog(m_checkoutKey.isUnanswered(body), this);
+        const std::optional<int> confirmed = co_await openAndWait(dialog);
+        if (!self)
+            co_return;
+        if (dialog)
+            dialog->deleteLater();
+        // A context reload may have requoted meanwhile: what was confirmed is sent, or nothing.
+        if (confirmed != QDialog::Accepted || m_checkingOut || !m_quote || checkoutBody() != body)
+            co_return;
+    }
+
+    const QString key = m_checkoutKey.keyFor(body);
+    m_checkingOut = true;
+    m_pageMessage.clear();
+    render();
+
+    std::optional<QJsonObject> answer;
+    const ApiClient api = m_api;
+    ApiHeaders headers;
+    headers.append({QByteArrayLiteral("Idempotency-Key"), key.toLatin1()});
+    try {
+        answer = co_await postWithFallback(api, pathForms(cashierBase), body, movesOnForNotFoundOrUnknownRoute,
+                                           std::move(headers));
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        // Nothing is cleared: the cashier corrects what the message says and sends again.
+        m_pageMessage = ::errorText(error);
+        if (CheckoutKey::isUnknownOutcome(error)) {
+            m_checkoutKey.lost();
+            m_pageMessage += u"\n"_s + unknownOutcomeNote;
+        } else {
+            m_checkoutKey.answered(key);
+        }
+    }
+    if (!self)
+        co_return;
+    m_checkingOut = false;
+    if (!answer) {
+        render();
+        co_return;
+    }
+
+    m_checkoutKey.succeeded();
+    render();
+    QPointer dialog = new CheckoutSuccessDialog(answer->value(u"data"_s).toObject(), this);
+    co_await openAndWait(dialog);
+    if (!self)
+        co_return;
+    if (dialog)
+        dialog->deleteLater();
+    resetTransaction(true);
+    reloadContext();
+}
+
+void CashierPage::renderPayment()
+{
+    PaymentPanel::View view;
+    view.type = m_transactionType;
+    view.dueDate = m_dueDate;
+    view.lines = m_payments;
+    view.total = displayedTotal();
+    view.calculation = paymentCalculation(view.total);
+    view.shift = cashierShift();
+    view.notes = m_notes;
+    view.canCheckout = m_quote.has_value() && !m_checkingOut;
+    view.checkingOut = m_checkingOut;
+    m_paymentPanel->render(view);
 }
 
 // ---- building ---------------------------------------------------------------------------------
@@ -1048,6 +1237,19 @@ QWidget *CashierPage::buildSummaryPanel()
     m_paymentArea->setContentsMargins(0, 6, 0, 0);
     m_paymentArea->setSpacing(12);
     column->addWidget(payment);
+
+    m_paymentPanel = new PaymentPanel;
+    m_paymentArea->addWidget(m_paymentPanel);
+    connect(m_paymentPanel, &PaymentPanel::typeChosen, this, &CashierPage::chooseTransactionType);
+    connect(m_paymentPanel, &PaymentPanel::methodChosen, this, &CashierPage::changePaymentMethod);
+    connect(m_paymentPanel, &PaymentPanel::amountEdited, this, &CashierPage::editPaymentAmount);
+    connect(m_paymentPanel, &PaymentPanel::addLineRequested, this, &CashierPage::addPayment);
+    connect(m_paymentPanel, &PaymentPanel::removeLineRequested, this, &CashierPage::removePayment);
+    connect(m_paymentPanel, &PaymentPanel::notesEdited, this, &CashierPage::setNotes);
+    connect(m_paymentPanel, &PaymentPanel::dueDateRequested, this,
+            [this] { QCoro::connect(pickInstallmentDueDate(), this, [] {}); });
+    connect(m_paymentPanel, &PaymentPanel::checkoutRequested, this,
+            [this] { QCoro::connect(checkout(), this, [] {}); });
     return card;
 }
 
@@ -1105,6 +1307,7 @@ void CashierPage::render()
     renderCart();
     renderBenefits();
     renderSummary();
+    renderPayment();
 }
 
 void CashierPage::renderHeader()

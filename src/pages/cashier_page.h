@@ -2,6 +2,8 @@
 
 #include "core/api/api_client.h"
 #include "pages/cashier/cashier_logic.h"
+#include "pages/cashier/checkout_key.h"
+#include "pages/cashier/payment_calculation.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -15,6 +17,7 @@ class AffixLineEdit;
 class BusyIndicator;
 class HardShadowFrame;
 class PageHeader;
+class PaymentPanel;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -32,9 +35,9 @@ class IconLabel;
 // asks it for a quote and shows its figures. Sales are possible only while the portal reports an
 // open cashier shift for this employee; otherwise the page shows its locked panel.
 //
-// The payment half of the summary (transaction type, payment lines, checkout) builds on the state
-// kept here: paymentLines(), transactionType(), dueDate(), payload(), resetTransaction() and
-// reloadContext(); its widgets go into paymentArea().
+// The payment half of the summary: full payment or installment with its due date, one to five
+// payment lines split into what goes to the bill and the change, and the checkout, which the
+// portal records once even when the cashier has to send it again after a lost answer.
 class CashierPage final : public QWidget
 {
     Q_OBJECT
@@ -78,6 +81,9 @@ public:
     const QString &notes() const { return m_notes; }
     void setNotes(const QString &notes) { m_notes = notes; }
     bool isCheckingOut() const { return m_checkingOut; }
+    // A checkout was sent and no answer came back: the portal may have recorded it.
+    bool isCheckoutOutcomeUnknown() const { return m_checkoutKey.isOutcomeUnknown(); }
+    PaymentPanel *paymentPanel() const { return m_paymentPanel; }
     // Where the payment part of the summary panel goes: under the figures, above the notes.
     QVBoxLayout *paymentArea() const { return m_paymentArea; }
 
@@ -123,6 +129,19 @@ private:
     qint64 pointsBalance() const;
     QJsonObject settings() const;
 
+    // The payment half.
+    Cashier::PaymentCalculation paymentCalculation(double total) const;
+    // The quote's "grand_total" (0 when absent), or nothing before a quote.
+    std::optional<double> quotedTotal() const;
+    void chooseTransactionType(const QString &type);
+    void changePaymentMethod(qsizetype line, const QString &method);
+    void editPaymentAmount(qsizetype line, const QString &text);
+    void addPayment();
+    void removePayment(qsizetype line);
+    QCoro::Task<void> pickInstallmentDueDate();
+    QCoro::Task<void> checkout();
+    void renderPayment();
+
     void changeQuantity(qsizetype line, int delta);
     void removeLine(qsizetype line);
     void clearSinglePaymentAmount();
@@ -167,6 +186,7 @@ private:
     QString m_notes;
     QList<Cashier::PaymentPart> m_payments{Cashier::PaymentPart{}};
     bool m_checkingOut = false;
+    CheckoutKey m_checkoutKey;
     bool m_sideBySide = false;
 
     // Header and message.
@@ -239,4 +259,5 @@ private:
     FigureRow m_pointsRow;
     QLabel *m_totalValue = nullptr;
     QVBoxLayout *m_paymentArea = nullptr;
+    PaymentPanel *m_paymentPanel = nullptr;
 };

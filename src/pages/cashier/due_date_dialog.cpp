@@ -1,0 +1,57 @@
+#include "pages/cashier/due_date_dialog.h"
+
+#include "app/theme.h"
+
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+DueDateDialog::DueDateDialog(const QDate &initial, const QDate &first, const QDate &last, QWidget *parent)
+    : QDialog(parent)
+    , m_calendar(new QCalendarWidget)
+{
+    setObjectName(u"dueDateDialog"_s);
+    setWindowTitle(u"Pilih tanggal jatuh tempo"_s);
+    setModal(true);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 16);
+    column->setSpacing(12);
+    QLabel *help = Theme::headingLabel(u"Pilih tanggal jatuh tempo"_s, 17, 900);
+    help->setObjectName(u"dueDateHelp"_s);
+    column->addWidget(help);
+
+    m_calendar->setObjectName(u"dueDateCalendar"_s);
+    m_calendar->setDateRange(first, last);
+    m_calendar->setSelectedDate(initial);
+    m_calendar->setGridVisible(false);
+    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_calendar->setFirstDayOfWeek(Qt::Monday);
+    m_calendar->setMinimumSize(340, 260);
+    column->addWidget(m_calendar);
+    // A double click or Enter on a day picks it, as "Pilih" does.
+    connect(m_calendar, &QCalendarWidget::activated, this, &DueDateDialog::accept);
+
+    QPushButton *cancel = Theme::outlinedButton(u"Batal"_s);
+    cancel->setObjectName(u"cancelButton"_s);
+    cancel->setAutoDefault(false);
+    QPushButton *pick = Theme::filledButton(u"Pilih"_s, Icons::Check);
+    pick->setObjectName(u"pickButton"_s);
+    pick->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &DueDateDialog::reject);
+    connect(pick, &QPushButton::clicked, this, &DueDateDialog::accept);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(pick);
+    column->addLayout(buttons);
+}
+
+QDate DueDateDialog::selectedDate() const
+{
+    return m_calendar->selectedDate();
+}
