@@ -4,6 +4,7 @@
 #include "core/api/api_exception.h"
 #include "core/api/api_number.h"
 #include "core/format/format.h"
+#include "pages/cashier_shift/shift_dialog_parts.h"
 #include "ui/hard_shadow_frame.h"
 #include "ui/icons.h"
 #include "ui/notice.h"
@@ -24,7 +25,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr Icons::Code CheckCircleIcon = 0xe86c; // check_circle
 constexpr int dialogWidth = 500;
 constexpr int labelWidth = 115;
 // Amounts at or below this are no amount at all (change, points).
@@ -267,7 +267,7 @@ CheckoutSuccessDialog::CheckoutSuccessDialog(QJsonObject data, QWidget *parent)
     badge->setFixedSize(60, 60);
     auto *badgeLayout = new QVBoxLayout(badge);
     badgeLayout->setContentsMargins(0, 0, 3, 3);
-    badgeLayout->addWidget(new Icons::IconLabel(CheckCircleIcon, 34, QColor(0x1E, 0x6B, 0x3A)), 0,
+    badgeLayout->addWidget(new Icons::IconLabel(Icons::Check, 36, QColor(0x1E, 0x6B, 0x3A)), 0,
                            Qt::AlignCenter);
     column->addWidget(badge, 0, Qt::AlignHCenter);
 
@@ -287,7 +287,10 @@ CheckoutSuccessDialog::CheckoutSuccessDialog(QJsonObject data, QWidget *parent)
     for (int i = 0; i < shown.size(); ++i) {
         QLabel *label = Theme::mutedLabel(shown.at(i).label);
         label->setFont(Theme::body(13.5, 600));
-        label->setFixedWidth(labelWidth);
+        // At least the design's width; a longer label ("Masuk Pembayaran") widens the column
+        // rather than being cut.
+        label->setMinimumWidth(labelWidth);
+        label->setWordWrap(false);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         QLabel *value = new QLabel(shown.at(i).value);
         value->setObjectName(u"successValue"_s);
@@ -323,6 +326,8 @@ CheckoutSuccessDialog::CheckoutSuccessDialog(QJsonObject data, QWidget *parent)
     buttons->addStretch(1);
     buttons->addWidget(done);
     column->addLayout(buttons);
+    // Long payment lists wrap; the dialog is made as high as they need at its width.
+    ShiftDialogParts::fitHeightToWidth(this);
 }
 
 CheckoutSuccessDialog::~CheckoutSuccessDialog() = default;
