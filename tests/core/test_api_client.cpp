@@ -236,6 +236,29 @@ private Q_SLOTS:
         QVERIFY(request.jsonValue(u"harga"_s).isString());
     }
 
+    // A body built key by key goes out in that order (QJsonObject alone would sort the keys), and
+    // replacing a key keeps its place.
+    void postKeepsTheOrderOfAnOrderedBody()
+    {
+        ScriptedPortal portal;
+        QVERIFY(portal.isListening());
+        portal.onPost(u"/api/v1/ms/cashier.php"_s, ScriptedAnswer::json(QJsonObject{{u"ok"_s, true}}));
+        JsonBody body;
+        body.insert(u"action"_s, u"quote"_s)
+            .insert(u"patient_no_rm"_s, u"RM-1"_s)
+            .insert(u"items"_s, QJsonArray{QJsonObject{{u"service_id"_s, 7}, {u"qty"_s, 2}}})
+            .insert(u"manual_discount_amount"_s, 1500.5)
+            .insert(u"catatan"_s, u"Anak \"ceria\""_s)
+            .insert(u"action"_s, u"checkout"_s);
+        QVERIFY(runTask(clientFor(portal).post(u"/api/v1/ms/cashier.php"_s, body)).ok());
+        const RecordedRequest &request = portal.lastRequest();
+        QCOMPARE(request.body,
+                 QByteArray("{\"action\":\"checkout\",\"patient_no_rm\":\"RM-1\","
+                            "\"items\":[{\"qty\":2,\"service_id\":7}],\"manual_discount_amount\":1500.5,"
+                            "\"catatan\":\"Anak \\\"ceria\\\"\"}"));
+        QCOMPARE(*request.json, body.toObject());
+    }
+
     // A request's own headers travel with it along every path form tried, and never replace the
     // client's content type or token.
     void postSendsExtraHeadersOnEveryPathForm()

@@ -322,9 +322,9 @@ QCoro::Task<QJsonObject> ApiClient::get(QString path, ApiQuery query) const
     return send("GET", uri(path, query), {}, false, m_accessToken, {}, m_options);
 }
 
-QCoro::Task<QJsonObject> ApiClient::post(QString path, QJsonObject body, ApiHeaders headers) const
+QCoro::Task<QJsonObject> ApiClient::post(QString path, JsonBody body, ApiHeaders headers) const
 {
-    return send("POST", uri(path), QJsonDocument(body).toJson(QJsonDocument::Compact), true, m_accessToken,
+    return send("POST", uri(path), body.toJson(), true, m_accessToken,
                 std::move(headers), m_options);
 }
 

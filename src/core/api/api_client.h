@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/api/json_body.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -43,7 +45,7 @@ public:
     const Options &options() const { return m_options; }
 
     QCoro::Task<QJsonObject> get(QString path, ApiQuery query = {}) const;
-    QCoro::Task<QJsonObject> post(QString path, QJsonObject body, ApiHeaders headers = {}) const;
+    QCoro::Task<QJsonObject> post(QString path, JsonBody body, ApiHeaders headers = {}) const;
 
     // Decodes a finished answer: the success object or an ApiException. Public for the fuzzer
     // and the benchmarks, which feed it raw bytes.

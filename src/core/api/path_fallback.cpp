@@ -5,7 +5,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 QCoro::Task<QJsonObject> tryPaths(ApiClient client, QStringList paths, bool isPost, ApiQuery query,
-                                  QJsonObject body, ApiHeaders headers, FallbackRule rule)
+                                  JsonBody body, ApiHeaders headers, FallbackRule rule)
 {
     std::optional<ApiException> last;
     for (const QString &path : paths) {
@@ -52,7 +52,7 @@ QCoro::Task<QJsonObject> getWithFallback(ApiClient client, QStringList paths, Ap
     return tryPaths(std::move(client), std::move(paths), false, std::move(query), {}, {}, std::move(rule));
 }
 
-QCoro::Task<QJsonObject> postWithFallback(ApiClient client, QStringList paths, QJsonObject body, FallbackRule rule,
+QCoro::Task<QJsonObject> postWithFallback(ApiClient client, QStringList paths, JsonBody body, FallbackRule rule,
                                           ApiHeaders headers)
 {
     return tryPaths(std::move(client), std::move(paths), true, {}, std::move(body), std::move(headers),

@@ -25,5 +25,5 @@ bool movesOnForNotFoundOrUnknownRoute(const ApiException &error);
 // at once, a failure that the rule does not accept is raised at once, and when every path was
 // passed over the last failure is raised.
 QCoro::Task<QJsonObject> getWithFallback(ApiClient client, QStringList paths, ApiQuery query, FallbackRule rule);
-QCoro::Task<QJsonObject> postWithFallback(ApiClient client, QStringList paths, QJsonObject body, FallbackRule rule,
+QCoro::Task<QJsonObject> postWithFallback(ApiClient client, QStringList paths, JsonBody body, FallbackRule rule,
                                           ApiHeaders headers = {});
