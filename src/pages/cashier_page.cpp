@@ -424,7 +424,8 @@ QCoro::Task<QJsonObject> CashierPage::cashierGet(ApiQuery query) const
 
 QCoro::Task<QJsonObject> CashierPage::cashierPost(QJsonObject body) const
 {
-    return postWithFallback(m_api, pathForms(cashierBase), std::move(body), movesOnForNotFoundOrUnknownRoute);
+    return postWithFallback(m_api, pathForms(cashierBase), Cashier::orderedSaleBody(body),
+                            movesOnForNotFoundOrUnknownRoute);
 }
 
 QCoro::Task<void> CashierPage::loadServices()
@@ -801,8 +802,8 @@ QCoro::Task<void> CashierPage::checkout()
     ApiHeaders headers;
     headers.append({QByteArrayLiteral("Idempotency-Key"), key.toLatin1()});
     try {
-        answer = co_await postWithFallback(api, pathForms(cashierBase), body, movesOnForNotFoundOrUnknownRoute,
-                                           std::move(headers));
+        answer = co_await postWithFallback(api, pathForms(cashierBase), Cashier::orderedSaleBody(body),
+                                           movesOnForNotFoundOrUnknownRoute, std::move(headers));
     } catch (const std::exception &error) {
         if (!self)
             co_return;

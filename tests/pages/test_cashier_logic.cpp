@@ -1,6 +1,7 @@
 #include "pages/cashier/cashier_logic.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -95,6 +96,28 @@ private Q_SLOTS:
         form.dueDate.reset();
         QVERIFY(!salePayload(u"checkout"_s, form).contains(u"due_at"_s));
         QCOMPARE(ymd(QDate(987, 1, 2)), u"0987-01-02"_s);
+    }
+
+    void payloadGoesOutInTheDocumentedKeyOrder()
+    {
+        SaleForm form;
+        form.noRm = u"000812"_s;
+        form.cart = {CartLine{service(11, u"TW-01"_s), 2}};
+        form.transactionType = u"CICILAN"_s;
+        form.dueDate = QDate(2026, 9, 3);
+        QJsonObject payload = salePayload(u"checkout"_s, form);
+        payload.insert(u"payments"_s, QJsonArray{QJsonObject{{u"method"_s, u"CASH"_s}, {u"amount"_s, 50000}}});
+
+        const JsonBody body = orderedSaleBody(payload);
+        QCOMPARE(body.keys(), (QStringList{u"action"_s, u"no_rm"_s, u"patient_name"_s, u"use_sktm"_s, u"items"_s,
+                                           u"manual_discount_percent"_s, u"manual_discount_amount"_s,
+                                           u"voucher_code"_s, u"points_redeem"_s, u"transaction_type"_s,
+                                           u"due_at"_s, u"shift_code"_s, u"notes"_s, u"payments"_s}));
+        const QByteArray json = body.toJson();
+        QVERIFY(json.contains("\"items\":[{\"service_catalog_id\":11,\"service_code\":\"TW-01\",\"quantity\":2}]"));
+        QVERIFY(json.contains("\"payments\":[{\"method\":\"CASH\",\"amount\":50000}]"));
+        // Ordering changes nothing of what is sent.
+        QCOMPARE(QJsonDocument::fromJson(json).object(), payload);
     }
 
     void sameServiceMergesWhetherItsIdIsANumberOrText()

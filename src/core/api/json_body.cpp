@@ -18,7 +18,7 @@ JsonBody::JsonBody(const QJsonObject &object)
 {
     m_entries.reserve(object.size());
     for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-        m_entries.append({it.key(), it.value()});
+        m_entries.append({it.key(), it.value(), {}});
 }
 
 JsonBody::JsonBody(std::initializer_list<std::pair<QString, QJsonValue>> entries)
@@ -30,20 +30,29 @@ JsonBody::JsonBody(std::initializer_list<std::pair<QString, QJsonValue>> entries
 JsonBody &JsonBody::insert(const QString &key, const QJsonValue &value)
 {
     for (auto &entry : m_entries) {
-        if (entry.first == key) {
-            entry.second = value;
+        if (entry.key == key) {
+            entry.value = value;
+            entry.json.clear();
             return *this;
         }
     }
-    m_entries.append({key, value});
+    m_entries.append({key, value, {}});
+    return *this;
+}
+
+JsonBody &JsonBody::insertJson(const QString &key, const QByteArray &json)
+{
+    const QJsonDocument parsed = QJsonDocument::fromJson('[' + json + ']');
+    insert(key, parsed.isArray() && parsed.array().size() == 1 ? parsed.array().first() : QJsonValue());
+    m_entries[keys().indexOf(key)].json = json;
     return *this;
 }
 
 QJsonValue JsonBody::value(const QString &key) const
 {
     for (const auto &entry : m_entries) {
-        if (entry.first == key)
-            return entry.second;
+        if (entry.key == key)
+            return entry.value;
     }
     return QJsonValue(QJsonValue::Undefined);
 }
@@ -58,17 +67,17 @@ QStringList JsonBody::keys() const
     QStringList keys;
     keys.reserve(m_entries.size());
     for (const auto &entry : m_entries)
-        keys.append(entry.first);
+        keys.append(entry.key);
     return keys;
 }
 
 QByteArray JsonBody::toJson() const
 {
     QByteArray json = "{";
-    for (const auto &[key, value] : m_entries) {
+    for (const Entry &entry : m_entries) {
         if (json.size() > 1)
             json += ',';
-        json += valueJson(QJsonValue(key)) + ':' + valueJson(value);
+        json += valueJson(QJsonValue(entry.key)) + ':' + (entry.json.isEmpty() ? valueJson(entry.value) : entry.json);
     }
     json += '}';
     return json;
@@ -77,7 +86,7 @@ QByteArray JsonBody::toJson() const
 QJsonObject JsonBody::toObject() const
 {
     QJsonObject object;
-    for (const auto &[key, value] : m_entries)
-        object.insert(key, value);
+    for (const Entry &entry : m_entries)
+        object.insert(entry.key, entry.value);
     return object;
 }

@@ -22,6 +22,9 @@ public:
 
     // Appends the key, or replaces its value in place when it is already there.
     JsonBody &insert(const QString &key, const QJsonValue &value);
+    // A value given as JSON text that the caller wrote in its own order (a list of ordered
+    // objects); it must be valid JSON.
+    JsonBody &insertJson(const QString &key, const QByteArray &json);
     QJsonValue value(const QString &key) const;
     bool contains(const QString &key) const;
     QStringList keys() const;
@@ -31,5 +34,11 @@ public:
     QJsonObject toObject() const;
 
 private:
-    QList<std::pair<QString, QJsonValue>> m_entries;
+    struct Entry
+    {
+        QString key;
+        QJsonValue value;
+        QByteArray json; // set for values given as JSON text
+    };
+    QList<Entry> m_entries;
 };

@@ -4,6 +4,7 @@
 #include "core/format/format.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <cmath>
 #include <limits>
@@ -166,6 +167,63 @@ QJsonObject salePayload(const QString &action, const SaleForm &form)
     };
     if (form.transactionType == u"CICILAN"_s && form.dueDate && form.dueDate->isValid())
         body.insert(u"due_at"_s, ymd(*form.dueDate));
+    return body;
+}
+
+namespace {
+
+// The array of objects as JSON text, each object's keys in the given order first.
+QByteArray orderedArray(const QJsonArray &array, const QStringList &order)
+{
+    QByteArray json = "[";
+    for (const QJsonValue &element : array) {
+        if (json.size() > 1)
+            json += ',';
+        if (!element.isObject()) {
+            json += QJsonDocument(QJsonArray{element}).toJson(QJsonDocument::Compact).chopped(1).mid(1);
+            continue;
+        }
+        const QJsonObject object = element.toObject();
+        JsonBody ordered;
+        for (const QString &key : order) {
+            if (object.contains(key))
+                ordered.insert(key, object.value(key));
+        }
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            ordered.insert(it.key(), it.value());
+        json += ordered.toJson();
+    }
+    return json + ']';
+}
+
+} // namespace
+
+JsonBody orderedSaleBody(const QJsonObject &payload)
+{
+    static const QStringList order = {
+        u"action"_s,         u"no_rm"_s,         u"patient_name"_s,           u"use_sktm"_s,
+        u"items"_s,          u"manual_discount_percent"_s, u"manual_discount_amount"_s, u"voucher_code"_s,
+        u"points_redeem"_s,  u"transaction_type"_s, u"due_at"_s,              u"shift_code"_s,
+        u"notes"_s,          u"payments"_s,
+    };
+    JsonBody body;
+    const auto add = [&](const QString &key) {
+        const QJsonValue value = payload.value(key);
+        if (key == u"items"_s && value.isArray())
+            body.insertJson(key, orderedArray(value.toArray(), {u"service_catalog_id"_s, u"service_code"_s, u"quantity"_s}));
+        else if (key == u"payments"_s && value.isArray())
+            body.insertJson(key, orderedArray(value.toArray(), {u"method"_s, u"amount"_s}));
+        else
+            body.insert(key, value);
+    };
+    for (const QString &key : order) {
+        if (payload.contains(key))
+            add(key);
+    }
+    for (auto it = payload.constBegin(); it != payload.constEnd(); ++it) {
+        if (!body.contains(it.key()))
+            add(it.key());
+    }
     return body;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/api/json_body.h"
+
 #include <QDate>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -82,6 +84,9 @@ struct SaleForm
 // The body of a quote or a checkout ("action" is "quote" or "checkout"; a checkout adds its
 // payments afterwards). Amounts typed in Indonesian or plain form are read with parseAmount.
 QJsonObject salePayload(const QString &action, const SaleForm &form);
+// The sale payload as it goes out: its keys in the portal's documented order, items and payments
+// with their keys in order too (QJsonObject alone would sort them).
+JsonBody orderedSaleBody(const QJsonObject &payload);
 
 // The portal's cashier settings as the settings dialog starts from them.
 struct PointSettings
