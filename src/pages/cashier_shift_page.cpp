@@ -9,6 +9,7 @@
 #include "pages/cashier_shift/close_cashier_shift_dialog.h"
 #include "pages/cashier_shift/open_cashier_shift_dialog.h"
 #include "ui/busy_indicator.h"
+#include "ui/cell_grid_layout.h"
 #include "ui/cashier_shift_printing_ui.h"
 #include "ui/dialog_await.h"
 #include "ui/empty_state.h"
@@ -172,69 +173,6 @@ QWidget *tile(const QString &label, const QString &value, const QString &objectN
     column->addWidget(text);
     return box;
 }
-
-// The four shift figures: in one row from 900 wide (a quarter each, less the gaps), two rows of
-// two from 560, else one under the other.
-class MetricRowLayout final : public QLayout
-{
-public:
-    explicit MetricRowLayout(QWidget *parent)
-        : QLayout(parent)
-    {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~MetricRowLayout() override
-    {
-        while (!m_items.isEmpty())
-            delete m_items.takeFirst();
-    }
-
-    void addItem(QLayoutItem *item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem *takeAt(int index) override
-    {
-        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    QSize minimumSize() const override { return {0, heightForWidth(240)}; }
-    QSize sizeHint() const override { return {900, heightForWidth(900)}; }
-    void setGeometry(const QRect &rect) override
-    {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-
-private:
-    int arrange(const QRect &area, bool apply) const
-    {
-        if (m_items.isEmpty())
-            return 0;
-        const int cols = CashierShiftPage::metricColumns(area.width());
-        const int rows = int((m_items.size() + cols - 1) / cols);
-        const qreal cellWidth = qMax<qreal>(0, (area.width() - (cols - 1) * metricSpacing) / qreal(cols));
-        int cellHeight = 0;
-        for (const QLayoutItem *item : m_items) {
-            cellHeight = qMax(cellHeight, item->hasHeightForWidth() ? item->heightForWidth(int(cellWidth))
-                                                                    : item->sizeHint().height());
-        }
-        if (apply) {
-            for (qsizetype i = 0; i < m_items.size(); ++i) {
-                const int row = int(i / cols);
-                const int col = int(i % cols);
-                const int left = area.x() + qRound(col * (cellWidth + metricSpacing));
-                const int right = area.x() + qRound(col * (cellWidth + metricSpacing) + cellWidth);
-                m_items[i]->setGeometry(
-                    QRect(left, area.y() + row * (cellHeight + metricSpacing), right - left, cellHeight));
-            }
-        }
-        return rows * cellHeight + (rows - 1) * metricSpacing;
-    }
-
-    QList<QLayoutItem *> m_items;
-};
 
 // The history table is as high as its rows (the page scrolls, the table only sideways); its
 // columns keep the width of their contents and the width left over goes to one column.
@@ -799,7 +737,10 @@ QWidget *CashierShiftPage::buildShiftCard()
 
     auto *metrics = new QWidget;
     metrics->setObjectName(u"shiftMetrics"_s);
-    auto *grid = new MetricRowLayout(metrics);
+    // The four shift figures: in one row from 900 wide, two rows of two from 560, else one under
+    // the other; cells as low as the cards.
+    auto *grid = new CellGridLayout(metrics, {[](int width) { return CashierShiftPage::metricColumns(width); }, {},
+                                              metricSpacing, 240, 900});
     const struct
     {
         QString label;

@@ -5,6 +5,7 @@
 #include "core/format/format.h"
 #include "core/json/record_read.h"
 #include "ui/busy_indicator.h"
+#include "ui/cell_grid_layout.h"
 #include "ui/empty_state.h"
 #include "ui/error_state.h"
 #include "ui/hard_shadow_frame.h"
@@ -78,76 +79,6 @@ QString countText(const QJsonValue &value)
     const QString text = valueText(value);
     return text.isEmpty() ? u"0"_s : text;
 }
-
-// The figures in equal cells, as many columns as the page's width allows; every cell keeps the
-// width-to-height ratio of its column count, but never gets lower than its card needs.
-class MetricGridLayout final : public QLayout
-{
-public:
-    MetricGridLayout(QWidget *parent, QWidget *page)
-        : QLayout(parent)
-        , m_page(page)
-    {
-        setContentsMargins(0, 0, 0, 0);
-    }
-
-    ~MetricGridLayout() override
-    {
-        while (!m_items.isEmpty())
-            delete m_items.takeFirst();
-    }
-
-    void addItem(QLayoutItem *item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem *takeAt(int index) override
-    {
-        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-    }
-
-    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    QSize minimumSize() const override { return {0, heightForWidth(200)}; }
-    QSize sizeHint() const override { return {600, heightForWidth(600)}; }
-    void setGeometry(const QRect &rect) override
-    {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-
-private:
-    int columns() const { return DashboardPage::metricColumns(m_page ? m_page->width() : 0); }
-
-    int arrange(const QRect &area, bool apply) const
-    {
-        if (m_items.isEmpty())
-            return 0;
-        const int cols = columns();
-        const int rows = int((m_items.size() + cols - 1) / cols);
-        const qreal cellWidth = qMax<qreal>(0, (area.width() - (cols - 1) * metricSpacing) / qreal(cols));
-        int cellHeight = qRound(cellWidth / DashboardPage::metricAspectRatio(cols));
-        for (const QLayoutItem *item : m_items) {
-            const int needed = item->hasHeightForWidth() ? item->heightForWidth(int(cellWidth))
-                                                         : item->minimumSize().height();
-            cellHeight = qMax(cellHeight, needed);
-        }
-        if (apply) {
-            for (qsizetype i = 0; i < m_items.size(); ++i) {
-                const int row = int(i / cols);
-                const int col = int(i % cols);
-                const int left = area.x() + qRound(col * (cellWidth + metricSpacing));
-                const int right = area.x() + qRound(col * (cellWidth + metricSpacing) + cellWidth);
-                m_items[i]->setGeometry(
-                    QRect(left, area.y() + row * (cellHeight + metricSpacing), right - left, cellHeight));
-            }
-        }
-        return rows * cellHeight + (rows - 1) * metricSpacing;
-    }
-
-    QPointer<QWidget> m_page;
-    QList<QLayoutItem *> m_items;
-};
 
 // The patient cell: the name in bold over "RM ..." in small muted text.
 class PatientDelegate final : public QStyledItemDelegate
@@ -421,7 +352,11 @@ QWidget *DashboardPage::buildContent()
 
     m_metricGrid = new QWidget;
     m_metricGrid->setObjectName(u"metricGrid"_s);
-    auto *grid = new MetricGridLayout(m_metricGrid, this);
+    // The column count follows the page's width, not the grid's, as the page's layout rule says.
+    const QPointer<QWidget> page(this);
+    auto *grid = new CellGridLayout(
+        m_metricGrid, {[page](int) { return DashboardPage::metricColumns(page ? page->width() : 0); },
+                       [](int columns) { return DashboardPage::metricAspectRatio(columns); }, metricSpacing, 200, 600});
     for (MetricCard *card : {m_revenueCard, m_transactionsCard, m_openInvoicesCard, m_schedulesCard,
                              m_visitsCard, m_patientsCard}) {
         centreMetricCard(card);
