@@ -150,7 +150,9 @@ QWidget *PaymentPanel::buildTypeSwitch()
     row->setSpacing(0);
     m_fullButton = Theme::segmentButton(u"Lunas"_s);
     m_fullButton->setObjectName(u"fullPaymentButton"_s);
-    m_fullButton->setIcon(Icons::icon(VerifiedIcon));
+    // Chosen at the start, so its icon is white (render() swaps them with the choice).
+    m_fullButton->setIcon(Icons::icon(VerifiedIcon, Theme::White));
+    m_fullButton->setProperty("iconOn", true);
     m_installmentButton = Theme::segmentButton(u"Cicilan"_s);
     m_installmentButton->setObjectName(u"installmentButton"_s);
     m_installmentButton->setIcon(Icons::icon(Icons::CalendarMonth));
@@ -302,6 +304,11 @@ PaymentPanel::LineRow PaymentPanel::buildLineRow(qsizetype index)
 
     QToolButton *remove = Theme::iconButton(Icons::Close, u"Hapus metode"_s);
     remove->setObjectName(u"removePaymentButton"_s);
+    // Its place stays while it is hidden (a single line), so that the amount field keeps its width
+    // and the button has its size from the start when a second line shows it.
+    QSizePolicy keepPlace = remove->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    remove->setSizePolicy(keepPlace);
     connect(remove, &QToolButton::clicked, this, [this, index] { Q_EMIT removeLineRequested(index); });
     row.remove = remove;
 
@@ -365,6 +372,13 @@ void PaymentPanel::render(const View &view)
 
     m_fullButton->setChecked(!installment);
     m_installmentButton->setChecked(installment);
+    // The chosen segment is ink: its icon turns white with its text.
+    if (m_fullButton->property("iconOn").toBool() != !installment) {
+        m_fullButton->setIcon(Icons::icon(VerifiedIcon, installment ? Theme::Ink : Theme::White));
+        m_fullButton->setProperty("iconOn", !installment);
+        m_installmentButton->setIcon(
+            Icons::icon(Icons::CalendarMonth, installment ? Theme::White : Theme::Ink));
+    }
 
     m_installmentBox->setVisible(installment);
     m_installmentReceived.value->setText(idr(calc.received));
