@@ -55,6 +55,10 @@ public:
 
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
+        // Styles ask for the icon at the button's size, which is empty for a moment while a row
+        // that is being added is squeezed by its layout; a painter on an empty pixmap only warns.
+        if ((size * scale).isEmpty())
+            return QPixmap();
         QPixmap result(size * scale);
         result.setDevicePixelRatio(scale);
         result.fill(Qt::transparent);
