@@ -454,6 +454,9 @@ private Q_SLOTS:
             QCOMPARE(dialog->calendar()->maximumDate(), QDate(today.year() + 5, 12, 31));
             // The first time a week ahead; afterwards the date chosen before.
             QCOMPARE(dialog->selectedDate(), page->dueDate().value_or(today.addDays(7)));
+            if (const QString folder = qEnvironmentVariable("NOLVARI_SCREENSHOT_DIR");
+                !folder.isEmpty() && !page->dueDate() && QDir().mkpath(folder))
+                QVERIFY(dialog->grab().save(folder + u"/cashier_due_date_dialog.png"_s));
             dialog->calendar()->setSelectedDate(expected);
             QTest::mouseClick(dialog->findChild<QPushButton *>(u"pickButton"_s), Qt::LeftButton);
             QTRY_COMPARE(page->dueDate().value_or(QDate()), expected);
@@ -629,6 +632,10 @@ private Q_SLOTS:
         for (const RecordedRequest &request : lost)
             QCOMPARE(request.header("Idempotency-Key"), key);
         qInfo("requests of the lost checkout: %d", int(lost.size()));
+        const QString folder = qEnvironmentVariable("NOLVARI_SCREENSHOT_DIR");
+        const bool grab = !folder.isEmpty() && Loss(loss) == Loss::CloseConnection && QDir().mkpath(folder);
+        if (grab)
+            QVERIFY(page->grab().save(folder + u"/cashier_checkout_unknown.png"_s));
 
         // A changed cart: the confirmation says it would be a new sale; cancelled, nothing is sent.
         QTest::keyClicks(page->findChild<QPlainTextEdit *>(u"notesInput"_s), u"x"_s);
@@ -647,6 +654,8 @@ private Q_SLOTS:
         QTest::mouseClick(checkoutButton(*page), Qt::LeftButton);
         QTRY_VERIFY((confirm = visibleChild<ResendConfirmDialog>(*page)) != nullptr);
         QCOMPARE(labelText(*confirm, u"resendMessage"_s), ResendConfirmDialog::message(true));
+        if (grab)
+            QVERIFY(confirm->grab().save(folder + u"/cashier_resend_confirm.png"_s));
         QTest::mouseClick(confirm->findChild<QPushButton *>(u"confirmResendButton"_s), Qt::LeftButton);
         CheckoutSuccessDialog *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = visibleChild<CheckoutSuccessDialog>(*page)) != nullptr, 5000);

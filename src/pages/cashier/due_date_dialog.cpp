@@ -5,7 +5,9 @@
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -26,12 +28,21 @@ DueDateDialog::DueDateDialog(const QDate &initial, const QDate &first, const QDa
     column->addWidget(help);
 
     m_calendar->setObjectName(u"dueDateCalendar"_s);
+    // Indonesian month and day names; the week starts on Monday as everywhere in the program.
+    // Both come before the selection, which the calendar would otherwise draw in the old cell.
+    m_calendar->setLocale(QLocale(QLocale::Indonesian, QLocale::Indonesia));
+    m_calendar->setFirstDayOfWeek(Qt::Monday);
     m_calendar->setDateRange(first, last);
     m_calendar->setSelectedDate(initial);
     m_calendar->setGridVisible(false);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    m_calendar->setFirstDayOfWeek(Qt::Monday);
     m_calendar->setMinimumSize(340, 260);
+    // The days before the first one that may be chosen stay visible in its month; grey says that
+    // they cannot be picked.
+    QTextCharFormat past;
+    past.setForeground(QColor(0x9A, 0x9A, 0x9A));
+    for (QDate day = first.addDays(-first.day() - 7); day < first; day = day.addDays(1))
+        m_calendar->setDateTextFormat(day, past);
     column->addWidget(m_calendar);
     // A double click or Enter on a day picks it, as "Pilih" does.
     connect(m_calendar, &QCalendarWidget::activated, this, &DueDateDialog::accept);

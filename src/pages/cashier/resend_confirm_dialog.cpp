@@ -1,6 +1,7 @@
 #include "pages/cashier/resend_confirm_dialog.h"
 
 #include "app/theme.h"
+#include "pages/cashier_shift/shift_dialog_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,6 +50,7 @@ ResendConfirmDialog::ResendConfirmDialog(bool sameCart, QWidget *parent)
     buttons->addWidget(resend);
     column->addSpacing(4);
     column->addLayout(buttons);
+    ShiftDialogParts::fitHeightToWidth(this);
 }
 
 QString ResendConfirmDialog::message(bool sameCart)
