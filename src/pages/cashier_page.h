@@ -84,7 +84,7 @@ public:
     // A checkout was sent and no answer came back: the portal may have recorded it.
     bool isCheckoutOutcomeUnknown() const { return m_checkoutKey.isOutcomeUnknown(); }
     PaymentPanel *paymentPanel() const { return m_paymentPanel; }
-    // Where the payment part of the summary panel goes: under the figures, above the notes.
+    // The payment part of the summary panel sits here, under the figures.
     QVBoxLayout *paymentArea() const { return m_paymentArea; }
 
     // The body of a quote or checkout for what is entered now ("action" is "quote" or
