@@ -10,6 +10,7 @@
 #include "pages/cashier_shift/open_cashier_shift_dialog.h"
 #include "ui/busy_indicator.h"
 #include "ui/cell_grid_layout.h"
+#include "ui/fitted_table_view.h"
 #include "ui/cashier_shift_printing_ui.h"
 #include "ui/dialog_await.h"
 #include "ui/empty_state.h"
@@ -174,82 +175,24 @@ QWidget *tile(const QString &label, const QString &value, const QString &objectN
     return box;
 }
 
-// The history table is as high as its rows (the page scrolls, the table only sideways); its
-// columns keep the width of their contents and the width left over goes to one column.
-class HistoryTable final : public QTableView
+// The history table: as high as its rows (the page scrolls, the table only sideways), read-only,
+// with its columns fitted to their contents and index widgets.
+FittedTableView *historyTable(int fillColumn)
 {
-public:
-    explicit HistoryTable(int fillColumn, QWidget *parent = nullptr)
-        : QTableView(parent)
-        , m_fillColumn(fillColumn)
-    {
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setEditTriggers(QAbstractItemView::NoEditTriggers);
-        setSelectionMode(QAbstractItemView::NoSelection);
-        setFocusPolicy(Qt::NoFocus);
-        setWordWrap(false);
-        verticalHeader()->hide();
-        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        verticalHeader()->setDefaultSectionSize(historyRowHeight);
-        horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        horizontalHeader()->setHighlightSections(false);
-        horizontalHeader()->setSectionsClickable(false);
-        horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fitHeight(); });
-    }
-
-    // After the rows and their index widgets are in place.
-    void refit()
-    {
-        fitColumns();
-        fitHeight();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QTableView::resizeEvent(event);
-        fitColumns();
-    }
-
-private:
-    void fitColumns()
-    {
-        if (!model())
-            return;
-        QHeaderView *header = horizontalHeader();
-        int total = 0;
-        for (int column = 0; column < model()->columnCount(); ++column) {
-            int width = qMax(sizeHintForColumn(column), header->sectionSizeHint(column)) + 4;
-            for (int row = 0; row < model()->rowCount(); ++row) {
-                if (const QWidget *cell = indexWidget(model()->index(row, column)))
-                    width = qMax(width, cell->sizeHint().width());
-            }
-            header->resizeSection(column, width);
-            total += width;
-        }
-        const int slack = viewport()->width() - total;
-        if (slack > 0 && m_fillColumn < model()->columnCount())
-            header->resizeSection(m_fillColumn, header->sectionSize(m_fillColumn) + slack);
-    }
-
-    void fitHeight()
-    {
-        int height = 2 * frameWidth() + horizontalHeader()->sizeHint().height();
-        if (model()) {
-            for (int row = 0; row < model()->rowCount(); ++row)
-                height += rowHeight(row);
-        }
-        if (horizontalScrollBar()->maximum() > 0)
-            height += horizontalScrollBar()->sizeHint().height();
-        setFixedHeight(height);
-    }
-
-    int m_fillColumn;
-};
+    auto *table = new FittedTableView(fillColumn, 4);
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(historyRowHeight);
+    table->horizontalHeader()->setHighlightSections(false);
+    table->horizontalHeader()->setSectionsClickable(false);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return table;
+}
 
 enum HistoryColumn
 {
@@ -821,7 +764,7 @@ QWidget *CashierShiftPage::buildHistoryCard()
         for (int column : {TransactionsColumn, CashColumn, NonCashColumn, VarianceColumn})
             model->horizontalHeaderItem(column)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-        auto *table = new HistoryTable(ShiftColumn);
+        auto *table = historyTable(ShiftColumn);
         table->setObjectName(u"historyTable"_s);
         table->setModel(model);
         for (const QJsonObject &row : rows) {

@@ -8,6 +8,7 @@
 #include "ui/cell_grid_layout.h"
 #include "ui/empty_state.h"
 #include "ui/error_state.h"
+#include "ui/fitted_table_view.h"
 #include "ui/hard_shadow_frame.h"
 #include "ui/icons.h"
 #include "ui/metric_card.h"
@@ -129,78 +130,6 @@ public:
         Q_UNUSED(option);
         return {width + 24, nameMetrics.height() + noteMetrics.height() + 14};
     }
-};
-
-// A table that is as high as its rows (the page scrolls, the table only sideways) and whose
-// columns keep the width of their contents; the width left over goes to one column.
-class RecentTable final : public QTableView
-{
-public:
-    explicit RecentTable(int fillColumn, QWidget *parent = nullptr)
-        : QTableView(parent)
-        , m_fillColumn(fillColumn)
-    {
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fitHeight(); });
-    }
-
-    void setModel(QAbstractItemModel *model) override
-    {
-        QTableView::setModel(model);
-        if (!model)
-            return;
-        for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-            connect(model, signal, this, [this] { refit(); });
-        connect(model, &QAbstractItemModel::modelReset, this, [this] { refit(); });
-        refit();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QTableView::resizeEvent(event);
-        fitColumns();
-    }
-
-private:
-    void refit()
-    {
-        fitColumns();
-        fitHeight();
-    }
-
-    void fitColumns()
-    {
-        if (!model())
-            return;
-        QHeaderView *header = horizontalHeader();
-        int total = 0;
-        for (int column = 0; column < model()->columnCount(); ++column) {
-            const int width = qMax(sizeHintForColumn(column), header->sectionSizeHint(column));
-            header->resizeSection(column, width);
-            total += width;
-        }
-        const int slack = viewport()->width() - total;
-        if (slack > 0 && m_fillColumn < model()->columnCount())
-            header->resizeSection(m_fillColumn, header->sectionSize(m_fillColumn) + slack);
-    }
-
-    void fitHeight()
-    {
-        int height = 2 * frameWidth() + horizontalHeader()->sizeHint().height();
-        if (model()) {
-            for (int row = 0; row < model()->rowCount(); ++row)
-                height += rowHeight(row);
-        }
-        if (horizontalScrollBar()->maximum() > 0)
-            height += horizontalScrollBar()->sizeHint().height();
-        setFixedHeight(height);
-    }
-
-    int m_fillColumn;
 };
 
 // A figure card keeps its icon and texts together in the middle when its cell is taller than
@@ -429,7 +358,7 @@ QWidget *DashboardPage::buildRecentCard()
         {u"Tanggal"_s, u"Transaksi"_s, u"Pasien"_s, u"Metode"_s, u"Nominal"_s});
     m_recentModel->horizontalHeaderItem(AmountColumn)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    auto *table = new RecentTable(PatientColumn);
+    auto *table = new FittedTableView(PatientColumn);
     table->setObjectName(u"recentTable"_s);
     table->setModel(m_recentModel);
     table->setItemDelegateForColumn(PatientColumn, new PatientDelegate(table));
