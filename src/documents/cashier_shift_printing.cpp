@@ -2,6 +2,7 @@
 
 #include "core/json/record_read.h"
 #include "core/platform/fonts.h"
+#include "documents/document_style.h"
 #include "documents/document_text.h"
 #include "documents/invoice_page.h"
 #include "documents/pdf_paragraph.h"
@@ -22,21 +23,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr double mmToPt = 72.0 / 25.4;
+using namespace DocumentStyle;
 
-const QColor ink(0x11, 0x18, 0x27);
-const QColor labelGrey(0x4B, 0x55, 0x63);
 const QColor textGrey(0x6B, 0x72, 0x80);
 const QColor sectionGrey(0x37, 0x41, 0x51);
-const QColor darkBlue(0x1E, 0x3A, 0x8A);
-const QColor borderGrey(0x9C, 0xA3, 0xAF);
 const QColor boxGrey(0xBF, 0xC4, 0xCC);
 const QColor headerShade(0xE5, 0xE7, 0xEB);
 const QColor rowShade(0xF5, 0xF6, 0xF8);
 const QColor differenceRed(0xB4, 0x23, 0x18);
-
-constexpr double logoWidth = 48;
-constexpr double logoHeight = 43.5;
 
 // Detail tables: cell text size, line pitch and padding.
 constexpr double cellFontSize = 7.25;

@@ -1,5 +1,6 @@
 #include "documents/invoice_page.h"
 
+#include "documents/document_style.h"
 #include "documents/document_text.h"
 #include "documents/pdf_paragraph.h"
 
@@ -14,19 +15,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr double mmToPt = 72.0 / 25.4;
+using namespace DocumentStyle;
 
-const QColor ink(0x11, 0x18, 0x27);
-const QColor labelGrey(0x4B, 0x55, 0x63);
-const QColor darkBlue(0x1E, 0x3A, 0x8A);
-const QColor borderGrey(0x9C, 0xA3, 0xAF);
 const QColor shadeGrey(0xEE, 0xEF, 0xF1);
 const QColor settledGreen(0x0F, 0x7A, 0x39);
 const QColor openAmber(0xB4, 0x53, 0x09);
-
-// Header logo box, in points.
-constexpr double logoWidth = 48;
-constexpr double logoHeight = 43.5;
 
 class InvoicePainter
 {

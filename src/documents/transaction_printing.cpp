@@ -4,6 +4,7 @@
 #include "core/json/record_read.h"
 #include "core/platform/fonts.h"
 #include "core/state_error.h"
+#include "documents/document_style.h"
 #include "documents/document_text.h"
 #include "documents/invoice_page.h"
 #include "documents/payment_integrity.h"
@@ -22,7 +23,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr double mmToPt = 72.0 / 25.4;
+using DocumentStyle::mmToPt;
 const QString clinicService = u"Layanan Klinik"_s;
 
 QDateTime effectiveNow(const DocumentEnvironment &environment)
