@@ -219,6 +219,29 @@ QWidget *cellWidget(QWidget *content)
     return holder;
 }
 
+// Opens one of the shift dialogs and hands back what it collected; nothing when it was cancelled
+// or went away with the page.
+template<typename ShiftDialog>
+QCoro::Task<std::optional<QJsonObject>> collectFields(QPointer<ShiftDialog> dialog)
+{
+    const std::optional<int> result = co_await openAndWait(dialog);
+    std::optional<QJsonObject> fields;
+    if (dialog && result == QDialog::Accepted)
+        fields = dialog->fields();
+    if (dialog)
+        dialog->deleteLater();
+    co_return fields;
+}
+
+// The request of an open or close: the action followed by what its dialog collected.
+QJsonObject actionBody(const QString &action, const QJsonObject &fields)
+{
+    QJsonObject body{{u"action"_s, action}};
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+        body.insert(it.key(), it.value());
+    return body;
+}
+
 } // namespace
 
 CashierShiftPage::CashierShiftPage(ApiClient api, QWidget *parent)
@@ -398,24 +421,14 @@ QCoro::Task<void> CashierShiftPage::openShift()
     const QJsonObject resolved = attendance().value(u"resolved_shift"_s).toObject();
     const QList<QJsonObject> available = readRecords(m_data.value(u"available_shifts"_s));
 
-    QPointer dialog(new OpenCashierShiftDialog(resolved, available, this));
-    const std::optional<int> result = co_await openAndWait(dialog);
-    if (!self)
-        co_return;
-    std::optional<QJsonObject> fields;
-    if (dialog && result == QDialog::Accepted)
-        fields = dialog->fields();
-    if (dialog)
-        dialog->deleteLater();
-    if (!fields)
+    const std::optional<QJsonObject> fields = co_await collectFields(QPointer(new OpenCashierShiftDialog(resolved, available, this)));
+    if (!self || !fields)
         co_return;
 
     m_busy = true;
     m_error.clear();
     render();
-    QJsonObject body{{u"action"_s, u"open"_s}};
-    for (auto it = fields->constBegin(); it != fields->constEnd(); ++it)
-        body.insert(it.key(), it.value());
+    const QJsonObject body = actionBody(u"open"_s, *fields);
     try {
         const QJsonObject answer = co_await post(body);
         if (!self)
@@ -440,24 +453,14 @@ QCoro::Task<void> CashierShiftPage::closeShift()
         co_return;
     QPointer self(this);
 
-    QPointer dialog(new CloseCashierShiftDialog(shift, this));
-    const std::optional<int> result = co_await openAndWait(dialog);
-    if (!self)
-        co_return;
-    std::optional<QJsonObject> fields;
-    if (dialog && result == QDialog::Accepted)
-        fields = dialog->fields();
-    if (dialog)
-        dialog->deleteLater();
-    if (!fields)
+    const std::optional<QJsonObject> fields = co_await collectFields(QPointer(new CloseCashierShiftDialog(shift, this)));
+    if (!self || !fields)
         co_return;
 
     m_busy = true;
     m_error.clear();
     render();
-    QJsonObject body{{u"action"_s, u"close"_s}};
-    for (auto it = fields->constBegin(); it != fields->constEnd(); ++it)
-        body.insert(it.key(), it.value());
+    const QJsonObject body = actionBody(u"close"_s, *fields);
     try {
         const QJsonObject answer = co_await post(body);
         if (!self)
