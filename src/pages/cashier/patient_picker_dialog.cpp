@@ -35,9 +35,6 @@ PatientPickerDialog::PatientPickerDialog(ApiClient api, QWidget *parent)
     setWindowTitle(u"Pilih Pasien"_s);
     setModal(true);
 
-    auto *title = Theme::headingLabel(u"Pilih Pasien"_s, 20, 900);
-    title->setObjectName(u"dialogTitle"_s);
-
     auto *loadingLayout = new QVBoxLayout(m_loadingView);
     auto *indicator = new BusyIndicator(40, 4);
     indicator->setObjectName(u"pickerBusy"_s);
@@ -55,29 +52,7 @@ PatientPickerDialog::PatientPickerDialog(ApiClient api, QWidget *parent)
     m_body->addWidget(m_errorLabel);
     m_body->addWidget(m_list);
 
-    auto *content = new QWidget;
-    content->setFixedSize(720, 470);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(m_search);
-    column->addWidget(m_body, 1);
-
-    auto *cancel = Theme::outlinedButton(u"Batal"_s);
-    cancel->setObjectName(u"cancelButton"_s);
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 20);
-    layout->setSpacing(14);
-    layout->addWidget(title);
-    layout->addWidget(content);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layOutPickerDialog(this, u"Pilih Pasien"_s, m_search, m_body);
 
     connect(m_search, &SearchToolbar::searched, this, &PatientPickerDialog::startSearch);
     connect(m_list, &PickerList::picked, this, &PatientPickerDialog::choose);

@@ -3,9 +3,14 @@
 #include "app/theme.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -139,4 +144,34 @@ QRect PickerList::rowRect(int row) const
 {
     const QListWidgetItem *it = item(row);
     return it ? visualItemRect(it) : QRect();
+}
+
+void layOutPickerDialog(QDialog *dialog, const QString &title, QWidget *search, QWidget *body)
+{
+    auto *heading = Theme::headingLabel(title, 20, 900);
+    heading->setObjectName(u"dialogTitle"_s);
+
+    auto *content = new QWidget;
+    content->setFixedSize(720, 470);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(search);
+    column->addWidget(body, 1);
+
+    auto *cancel = Theme::outlinedButton(u"Batal"_s);
+    cancel->setObjectName(u"cancelButton"_s);
+    cancel->setAutoDefault(false);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(14);
+    layout->addWidget(heading);
+    layout->addWidget(content);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }

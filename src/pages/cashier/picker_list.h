@@ -3,6 +3,7 @@
 #include "ui/icons.h"
 
 #include <QJsonObject>
+#include <QString>
 #include <QListWidget>
 
 // The list of a cashier picker: one row per record with a round icon, a bold title, a muted
@@ -31,3 +32,9 @@ public:
 Q_SIGNALS:
     void picked(const QJsonObject &record);
 };
+
+class QDialog;
+
+// The frame that both cashier pickers share: the title, the search field over the list area in a
+// fixed 720 x 470 box, and "Batal" at the bottom right.
+void layOutPickerDialog(QDialog *dialog, const QString &title, QWidget *search, QWidget *body);

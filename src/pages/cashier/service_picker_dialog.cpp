@@ -24,38 +24,13 @@ ServicePickerDialog::ServicePickerDialog(QList<QJsonObject> services, QWidget *p
     setWindowTitle(u"Tambah Layanan"_s);
     setModal(true);
 
-    auto *title = Theme::headingLabel(u"Tambah Layanan"_s, 20, 900);
-    title->setObjectName(u"dialogTitle"_s);
-
     m_search->setObjectName(u"searchInput"_s);
     m_search->setPlaceholderText(u"Cari layanan..."_s);
     m_search->setClearButtonEnabled(true);
     m_search->addAction(Icons::icon(Icons::Search, Theme::Ink), QLineEdit::LeadingPosition);
     m_list->setObjectName(u"serviceList"_s);
 
-    auto *content = new QWidget;
-    content->setFixedSize(720, 470);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    column->addWidget(m_search);
-    column->addWidget(m_list, 1);
-
-    auto *cancel = Theme::outlinedButton(u"Batal"_s);
-    cancel->setObjectName(u"cancelButton"_s);
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 20);
-    layout->setSpacing(14);
-    layout->addWidget(title);
-    layout->addWidget(content);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layOutPickerDialog(this, u"Tambah Layanan"_s, m_search, m_list);
 
     connect(m_search, &QLineEdit::textChanged, this, &ServicePickerDialog::rebuild);
     connect(m_list, &PickerList::picked, this, &ServicePickerDialog::choose);
