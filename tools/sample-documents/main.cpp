@@ -1,15 +1,23 @@
-// Writes sample receipts, invoices and shift close reports as PDF files.
+// Writes sample receipts, invoices and shift close reports as PDF files, and patient cards as
+// PNG or PDF files.
 //
 //   nolvari-sample-documents OUTDIR
 //   nolvari-sample-documents [--now YYYY-MM-DDTHH:MM] --receipt INVOICE.json PAYMENT.json OUT.pdf
 //   nolvari-sample-documents [--now YYYY-MM-DDTHH:MM] --invoice INVOICE.json OUT.pdf
 //   nolvari-sample-documents --shift-report REPORT.json OUT.pdf
+//   nolvari-sample-documents --kip CARD.json OUT.png|OUT.pdf
 //
 // Records are read as the portal sends them: a bare record, or an answer whose "data" holds it.
+// A card record is a patient row with "clinic_code" (and optionally "clinic_name" and
+// "kip_token"); without a token a new one is made for this drawing only, nothing is stored. The
+// card's digital payload is printed on standard output.
 // A refusal of the documents is printed and ends the program with status 1.
 
 #include "core/state_error.h"
+#include "core/json/record_read.h"
 #include "documents/cashier_shift_printing.h"
+#include "documents/patient_kib_card.h"
+#include "documents/patient_kip_printing.h"
 #include "documents/transaction_printing.h"
 
 #include <QDir>
@@ -56,6 +64,31 @@ void writeFile(const QString &path, const QByteArray &bytes)
         throw StateError(u"Tidak dapat menulis "_s + path + u": "_s + file.errorString());
 }
 
+// The card as the card dialog captures it: the PNG at 4 pixels per logical pixel, and for a PDF
+// that picture on the card page.
+QString writeCard(const QJsonObject &record, const QString &outPath)
+{
+    const QString clinicCode = readText(record, {u"clinic_code"_s}, QString());
+    if (clinicCode.isEmpty())
+        throw StateError(u"Kode klinik (clinic_code) belum diisi."_s);
+    const QString clinicName = readText(record, {u"clinic_name"_s}, u"Klinik Tumbuh Kembang NOLVARI"_s);
+    const PatientKipData data = PatientKipData::fromRow(record);
+    if (data.medicalRecordNumber.isEmpty())
+        throw StateError(u"No. Rekam Medis pasien belum tersedia."_s);
+    const QString token = readText(record, {u"kip_token"_s}, PatientKipIdentityStore::newToken());
+    const PatientKipIdentity identity(clinicCode.toUpper(), data.medicalRecordNumber, token);
+    const PatientKibCard card(clinicName, data, identity);
+
+    const QByteArray png = card.renderPng();
+    if (outPath.endsWith(u".pdf"_s, Qt::CaseInsensitive))
+        writeFile(outPath, PatientKipPrinting::buildKipPdfFromPng(png));
+    else if (outPath.endsWith(u".png"_s, Qt::CaseInsensitive))
+        writeFile(outPath, png);
+    else
+        throw StateError(u"Nama file KIP harus berakhiran .png atau .pdf: "_s + outPath);
+    return identity.digitalPayload();
+}
+
 void writeSamples(const QString &folder, const DocumentEnvironment &environment)
 {
     if (!QDir().mkpath(folder))
@@ -65,6 +98,15 @@ void writeSamples(const QString &folder, const DocumentEnvironment &environment)
     for (const QString &name : cases) {
         const QJsonObject sample = readRecord(u":/samples/"_s + name);
         const QString base = name.chopped(5);
+        // Patient cards: one patient row each, drawn as PNG and as PDF.
+        if (base.startsWith(u"kartu-pasien-"_s)) {
+            for (const QString &extension : {u".png"_s, u".pdf"_s}) {
+                const QString cardPath = out.filePath(base + extension);
+                writeCard(sample, cardPath);
+                QTextStream(stdout) << cardPath << '\n';
+            }
+            continue;
+        }
         // Shift close reports are samples of their own: one report record each.
         if (base.startsWith(u"laporan-shift-"_s)) {
             const QString reportPath = out.filePath(base + u".pdf"_s);
@@ -108,6 +150,10 @@ int run(QStringList args)
         writeFile(args.at(2), CashierShiftPrinting::buildCloseReport(readRecord(args.at(1)), environment).pdf);
         return 0;
     }
+    if (args.size() == 3 && args.at(0) == u"--kip"_s) {
+        QTextStream(stdout) << writeCard(readRecord(args.at(1)), args.at(2)) << Qt::endl;
+        return 0;
+    }
     if (args.size() == 1 && !args.at(0).startsWith(u"--"_s)) {
         writeSamples(args.at(0), environment);
         return 0;
@@ -137,7 +183,8 @@ int main(int argc, char *argv[])
                  "  nolvari-sample-documents OUTDIR\n"
                  "  nolvari-sample-documents [--now YYYY-MM-DDTHH:MM] --receipt INVOICE.json PAYMENT.json OUT.pdf\n"
                  "  nolvari-sample-documents [--now YYYY-MM-DDTHH:MM] --invoice INVOICE.json OUT.pdf\n"
-                 "  nolvari-sample-documents --shift-report REPORT.json OUT.pdf"
+                 "  nolvari-sample-documents --shift-report REPORT.json OUT.pdf\n"
+                 "  nolvari-sample-documents --kip CARD.json OUT.png|OUT.pdf"
               << Qt::endl;
         return 2;
     }
