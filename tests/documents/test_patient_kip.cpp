@@ -424,6 +424,53 @@ private Q_SLOTS:
         QCOMPARE(scan(renderBase + u".png"_s), QStringList{identity.digitalPayload()});
     }
 
+    // The developer tool draws the card the way the dialog exports it, from a patient record.
+    void sampleToolDrawsTheCard_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("png") << u"tool-card.png"_s;
+        QTest::newRow("pdf") << u"tool-card.pdf"_s;
+    }
+    void sampleToolDrawsTheCard()
+    {
+        QFETCH(QString, file);
+        const QString out = m_dir.filePath(file);
+        QProcess tool;
+        tool.start(QStringLiteral(NOLVARI_SAMPLE_TOOL),
+                   {u"--kip"_s, QStringLiteral(NOLVARI_SAMPLES_DIR) + u"/kartu-pasien-nama-panjang.json"_s, out});
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 0);
+        const QString payload = u"NV-KIP|NVR0001|240004|NV-PAT-3F9A0C21D4E5B6A7980F1E2D3C4B5A69"_s;
+        QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()).trimmed(), payload);
+
+        QString picture = out;
+        if (file.endsWith(u".pdf"_s)) {
+            QFile pdf(out);
+            QVERIFY(pdf.open(QIODevice::ReadOnly));
+            const PdfText read = readPdf(pdf.readAll());
+            QCOMPARE(read.pageCount(), 1);
+            QVERIFY(qAbs(read.pageSizes.at(0).width() - 242.65) < 0.01);
+            picture = m_dir.filePath(u"tool-card-page"_s);
+            QCOMPARE(QProcess::execute(u"pdftoppm"_s, {u"-r"_s, u"200"_s, u"-png"_s, u"-singlefile"_s, out, picture}), 0);
+            picture += u".png"_s;
+        } else {
+            QCOMPARE(QImage(out).size(), QSize(2880, 1816));
+        }
+        QCOMPARE(scan(picture), QStringList{payload});
+    }
+
+    void sampleToolRefusesACardWithoutRecordNumber()
+    {
+        const QString record = m_dir.filePath(u"no-record.json"_s);
+        QVERIFY(writeBytes(record, R"({"clinic_code":"NVR0001","nama_pasien":"Ani","no_rm":" "})"));
+        QProcess tool;
+        tool.start(QStringLiteral(NOLVARI_SAMPLE_TOOL), {u"--kip"_s, record, m_dir.filePath(u"none.png"_s)});
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(u"No. Rekam Medis pasien belum tersedia."_s));
+        QVERIFY(!QFile::exists(m_dir.filePath(u"none.png"_s)));
+    }
+
     void payloadTooLongForAQrCodeStillDrawsACard()
     {
         const PatientKipIdentity identity(u"ABC1"_s, u"RM-1"_s, QString(3000, u'X'));
