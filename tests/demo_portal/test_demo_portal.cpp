@@ -4,6 +4,8 @@
 #include "core/api/api_exception.h"
 #include "demo_portal.h"
 #include "demo_seed.h"
+#include "patients_endpoint.h"
+#include "portal_caller.h"
 #include "portal_json.h"
 #include "support/task_runner.h"
 
@@ -194,7 +196,7 @@ private Q_SLOTS:
         if (status != 0) {
             EXPECT_FAILURE(result, status, error);
             QCOMPARE(failureAs<ApiException>(result)->message(), message);
-            QVERIFY(m_portal->state().pairings().isEmpty());
+            QCOMPARE(m_portal->database().count(u"device_pairings"_s), 0);
             return;
         }
         EXPECT_OK(result);
@@ -354,22 +356,21 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, error);
         EXPECT_FAILURE(login(pair(), employeeNo, employeePassword), status, error);
-        QVERIFY(m_portal->state().sessions().isEmpty());
+        QCOMPARE(m_portal->database().count(u"employee_sessions"_s), 0);
     }
 
     void employeeOfAnotherClinicIsRefused()
     {
         PortalClinic other;
-        other.id = m_portal->state().nextId(u"clinics"_s);
         other.code = u"NVR0002"_s;
         other.name = u"Cabang Lain"_s;
         other.integrationPassword = PasswordHash::make(u"lain"_s);
-        m_portal->state().clinics().append(other);
-        PortalEmployee stranger = *m_portal->state().employeeByNo(DemoSeed::cashierNo);
-        stranger.id = m_portal->state().nextId(u"employees"_s);
+        other.id = m_portal->identity().addClinic(other);
+        PortalEmployee stranger = *m_portal->identity().employeeByNo(DemoSeed::cashierNo);
+        stranger.id = 0;
         stranger.clinicId = other.id;
         stranger.employeeNo = u"2618200001"_s;
-        m_portal->state().employees().append(stranger);
+        m_portal->identity().addEmployee(stranger);
 
         EXPECT_FAILURE(login(pair(), u"2618200001"_s), 403, u"employee_not_in_paired_clinic"_s);
     }
@@ -445,7 +446,7 @@ private Q_SLOTS:
             QVERIFY2(recent.first().toObject().contains(key), qPrintable(key));
 
         // A login of an account switched off afterwards stops working at once.
-        m_portal->state().employeeByNo(DemoSeed::cashierNo)->active = false;
+        m_portal->database().exec(u"UPDATE employees SET active = 0 WHERE employee_no = ?"_s, {DemoSeed::cashierNo});
         EXPECT_FAILURE(get(path, cashier), 403, u"employee_account_inactive"_s);
     }
 
@@ -457,35 +458,26 @@ private Q_SLOTS:
         const QJsonObject before = dashboard(token).value(u"metrics"_s).toObject();
         QVERIFY(!before.isEmpty());
 
-        PortalState &state = m_portal->state();
-        const QJsonObject patient = state.records(PortalTable::patients).first();
-        const PortalEmployee cashier = *state.employeeByNo(DemoSeed::cashierNo);
+        PortalDatabase &db = m_portal->database();
+        const QJsonObject patient = *PatientsEndpoint::patientAt(db, 0);
+        const PortalEmployee cashier = *m_portal->identity().employeeByNo(DemoSeed::cashierNo);
         const QJsonArray items{QJsonObject{{u"service_code"_s, u"TW01"_s},
                                            {u"service_name"_s, u"Terapi Wicara"_s},
                                            {u"qty"_s, 2},
                                            {u"unit_price"_s, 100000.25}}};
-        const qint64 paidToday = BillingRecords::createInvoice(state, patient, items, u"LUNAS"_s, m_now, {});
-        BillingRecords::postPayment(state, paidToday,
+        const qint64 paidToday = BillingRecords::createInvoice(db, patient, items, u"LUNAS"_s, m_now, {});
+        BillingRecords::postPayment(db, paidToday,
                                     {{u"CASH"_s, 150000, 200000, 50000}, {u"QRIS"_s, 50000.5, 50000.5, 0}},
                                     m_now.addSecs(60), cashier);
-        const qint64 paidYesterday =
-            BillingRecords::createInvoice(state, patient, items, u"LUNAS"_s, m_now.addDays(-1), {});
-        BillingRecords::postPayment(state, paidYesterday, {{u"CASH"_s, 200000.5, 200000.5, 0}},
-                                    m_now.addDays(-1), cashier);
-        const qint64 installment = BillingRecords::createInvoice(state, patient, items, u"CICILAN"_s,
-                                                                 m_now.addDays(-2), m_now.date().addDays(5));
-        BillingRecords::postPayment(state, installment, {{u"TRANSFER"_s, 50000, 50000, 0}}, m_now.addDays(-2),
+        const qint64 paidYesterday = BillingRecords::createInvoice(db, patient, items, u"LUNAS"_s, m_now.addDays(-1), {});
+        BillingRecords::postPayment(db, paidYesterday, {{u"CASH"_s, 200000.5, 200000.5, 0}}, m_now.addDays(-1),
                                     cashier);
-        state.records(PortalTable::patients)
-            .append(QJsonObject{{u"id"_s, state.nextId(PortalTable::patients)}, {u"no_rm"_s, u"999999"_s}});
-        state.records(PortalTable::schedules)
-            .append(QJsonObject{{u"id"_s, state.nextId(PortalTable::schedules)},
-                                {u"schedule_date"_s, u"2026-03-14"_s},
-                                {u"status"_s, u"scheduled"_s}});
-        state.records(PortalTable::schedules)
-            .append(QJsonObject{{u"id"_s, state.nextId(PortalTable::schedules)},
-                                {u"schedule_date"_s, u"2026-03-14"_s},
-                                {u"status"_s, u"cancelled"_s}});
+        const qint64 installment = BillingRecords::createInvoice(db, patient, items, u"CICILAN"_s,
+                                                                 m_now.addDays(-2), m_now.date().addDays(5));
+        BillingRecords::postPayment(db, installment, {{u"TRANSFER"_s, 50000, 50000, 0}}, m_now.addDays(-2), cashier);
+        db.insert(u"patients"_s, {{u"no_rm"_s, u"999999"_s}, {u"nama_pasien"_s, u"Pasien Baru"_s}});
+        db.insert(u"schedules"_s, {{u"schedule_date"_s, u"2026-03-14"_s}, {u"status"_s, u"scheduled"_s}});
+        db.insert(u"schedules"_s, {{u"schedule_date"_s, u"2026-03-14"_s}, {u"status"_s, u"cancelled"_s}});
 
         const QJsonObject data = dashboard(token);
         const QJsonObject after = data.value(u"metrics"_s).toObject();
@@ -511,14 +503,14 @@ private Q_SLOTS:
                     .hasMatch());
     }
 
-    // Everything, tokens and lock counts included, survives a restart over the state file, and
-    // the file holds neither a token nor a password in clear.
-    void stateSurvivesARestart()
+    // Everything, tokens and lock counts included, survives a restart over the database file; the
+    // file is its owner's alone and holds neither a token nor a password in clear.
+    void databaseSurvivesARestart()
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         DemoPortalOptions options;
-        options.statePath = dir.filePath(u"state.json"_s);
+        options.databasePath = dir.filePath(u"portal.db"_s);
 
         QString pairing;
         QString employee;
@@ -535,18 +527,23 @@ private Q_SLOTS:
             for (int i = 0; i < 3; ++i)
                 EXPECT_FAILURE(login(pairing, DemoSeed::ownerNo, u"salah"_s, portal.get()), 401,
                                u"invalid_employee_credentials"_s);
-            before = portal->state().toJson();
+            before = databaseSnapshot(portal->database());
+            for (const QString &suffix : {QString(), u"-wal"_s})
+                QCOMPARE(QFile::permissions(options.databasePath + suffix),
+                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                             QFileDevice::WriteUser);
         }
 
-        QFile file(options.statePath);
+        QFile file(options.databasePath);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray saved = file.readAll();
+        QVERIFY(saved.startsWith("SQLite format 3"));
         for (const QString &secret : {pairing, employee, password, DemoSeed::defaultIntegrationPassword})
-            QVERIFY2(!saved.contains(secret.toUtf8()), qPrintable(u"state file holds "_s + secret.left(8)));
+            QVERIFY2(!saved.contains(secret.toUtf8()), qPrintable(u"database holds "_s + secret.left(8)));
 
         auto restarted = startPortal(options);
         QVERIFY(restarted->loadedFromFile());
-        QCOMPARE(restarted->state().toJson(), before);
+        QCOMPARE(databaseSnapshot(restarted->database()), before);
         EXPECT_OK(get(authPath(u"clinic-session"_s), pairing, restarted.get()));
         EXPECT_OK(get(authPath(u"employee-session"_s), employee, restarted.get()));
         // Three wrong passwords were counted before the restart: two more lock the account.
@@ -603,22 +600,36 @@ private Q_SLOTS:
         QVERIFY(!failureAs<ApiException>(untrusted)->statusCode());
     }
 
-    void startRefusesAnUnreadableStateFile()
+    // A file that is neither a database nor an old state is refused and left untouched.
+    void startRefusesAFileItCannotRead_data()
     {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("torn JSON state") << QByteArray("{\"format\": 1, \"clinics\": ")
+                                         << u"tidak dapat diimpor"_s;
+        QTest::newRow("JSON of another kind") << QByteArray("{\"format\": 7}") << u"format tidak dikenal"_s;
+        QTest::newRow("no database") << QByteArray(4096, 'x') << u"tidak dapat dibuka"_s;
+    }
+
+    void startRefusesAFileItCannotRead()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
         QTemporaryDir dir;
         DemoPortalOptions options;
         options.port = 0;
-        options.statePath = dir.filePath(u"broken.json"_s);
-        QFile file(options.statePath);
+        options.databasePath = dir.filePath(u"broken.db"_s);
+        QFile file(options.databasePath);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{\"format\": 1, \"clinics\": ");
+        file.write(content);
         file.close();
         DemoPortal portal;
         QString error;
         QVERIFY(!portal.start(options, &error));
-        QVERIFY2(error.contains(u"broken.json"_s), qPrintable(error));
-        // The broken file is left for the operator to look at.
-        QVERIFY(QFile(options.statePath).size() > 0);
+        QVERIFY2(error.contains(u"broken.db"_s) && error.contains(expected), qPrintable(error));
+        QFile kept(options.databasePath);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), content);
     }
 };
 
