@@ -60,6 +60,10 @@ public:
         m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
         QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { m_received += m_socket.readAll(); });
         QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { m_closed = true; });
+        QObject::connect(&m_socket, &QTcpSocket::errorOccurred, [this] {
+            m_received += m_socket.readAll();
+            m_closed = true;
+        });
         m_timer.start();
     }
 
