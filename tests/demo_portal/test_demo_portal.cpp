@@ -6,6 +6,7 @@
 #include "demo_seed.h"
 #include "patients_endpoint.h"
 #include "portal_caller.h"
+#include "portal_families.h"
 #include "portal_json.h"
 #include "support/task_runner.h"
 
@@ -598,6 +599,162 @@ private Q_SLOTS:
             runTask(ApiClient(portal->baseUrl().toString(), {}).get(authPath(u"clinic-session"_s)));
         QVERIFY(untrusted.finished && !untrusted.ok());
         QVERIFY(!failureAs<ApiException>(untrusted)->statusCode());
+    }
+
+    // Each family's steps run once, in order, each whole or not at all; a file database runs in
+    // WAL mode with every family's steps recorded.
+    void migrationsRunOnceAndWhole()
+    {
+        QTemporaryDir dir;
+        PortalDatabase db;
+        QVERIFY(db.open(dir.filePath(u"uji.db"_s)));
+        QCOMPARE(db.scalar(u"PRAGMA journal_mode"_s).toString(), u"wal"_s);
+        QList<PortalMigration> steps = {{1, u"tabel a"_s, {u"CREATE TABLE a (x)"_s}}};
+        QVERIFY(db.migrate(u"uji"_s, steps));
+        QVERIFY(db.migrate(u"uji"_s, steps)); // would fail if step 1 ran again
+        steps.append({2, u"kolom y"_s, {u"ALTER TABLE a ADD COLUMN y"_s}});
+        QVERIFY(db.migrate(u"uji"_s, steps));
+        QCOMPARE(db.appliedMigrations(u"uji"_s), (QList<int>{1, 2}));
+
+        steps.append({3, u"rusak"_s, {u"CREATE TABLE c (x)"_s, u"INI BUKAN SQL"_s}});
+        QString error;
+        QVERIFY(!db.migrate(u"uji"_s, steps, &error));
+        QVERIFY2(error.contains(u"uji"_s), qPrintable(error));
+        QCOMPARE(db.appliedMigrations(u"uji"_s), (QList<int>{1, 2}));
+        QCOMPARE(db.scalar(u"SELECT count(*) FROM sqlite_schema WHERE name = 'c'"_s).toInt(), 0);
+
+        DemoPortalOptions options;
+        options.databasePath = dir.filePath(u"portal.db"_s);
+        auto portal = startPortal(options);
+        for (const PortalFamily &family : portalFamilies())
+            QCOMPARE(portal->database().appliedMigrations(family.name).size(), family.migrations.size());
+    }
+
+    // A state file of the JSON era is imported once: its pairings and sessions still open the
+    // portal, a resent checkout still gets its first answer, numbering goes on, and the old file is
+    // kept beside the new database.
+    void oldJsonStateIsImportedOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"portal-state.json"_s);
+        const QString pairingToken = u"a"_s.repeated(64);
+        const QString sessionToken = u"b"_s.repeated(64);
+        const QJsonObject answer{{u"ok"_s, true},
+                                 {u"data"_s, QJsonObject{{u"transaction_no"_s, u"TRX-NVR-260001"_s}}}};
+        const QJsonObject state{
+            {u"format"_s, 1},
+            {u"roles"_s, QJsonArray{QJsonObject{{u"code"_s, u"cashier"_s},
+                                                {u"label"_s, u"Kasir"_s},
+                                                {u"permissions"_s, QJsonArray{u"transactions"_s}}}}},
+            {u"clinics"_s, QJsonArray{QJsonObject{{u"id"_s, 1},
+                                                  {u"clinic_code"_s, u"NVR0001"_s},
+                                                  {u"clinic_name"_s, u"Klinik Lama"_s},
+                                                  {u"active"_s, true},
+                                                  {u"integration_password"_s, PasswordHash::make(u"lama"_s).toJson()}}}},
+            {u"employees"_s, QJsonArray{QJsonObject{{u"id"_s, 7},
+                                                    {u"clinic_id"_s, 1},
+                                                    {u"employee_no"_s, u"2618100007"_s},
+                                                    {u"full_name"_s, u"Sari Lestari"_s},
+                                                    {u"unit_name"_s, u"Keuangan"_s},
+                                                    {u"role"_s, u"cashier"_s},
+                                                    {u"active"_s, true},
+                                                    {u"zadeduduro_access"_s, true},
+                                                    {u"password"_s, PasswordHash::make(u"lama1234"_s).toJson()},
+                                                    {u"failed_logins"_s, 2},
+                                                    {u"locked_until"_s, QString()}}}},
+            {u"pairings"_s, QJsonArray{QJsonObject{{u"id"_s, 3},
+                                                   {u"clinic_id"_s, 1},
+                                                   {u"token_sha256"_s, portaltoken::digest(pairingToken)},
+                                                   {u"device_name"_s, u"Kasir Depan"_s},
+                                                   {u"paired_at"_s, u"2026-03-10T01:00:00.000Z"_s}}}},
+            {u"sessions"_s, QJsonArray{QJsonObject{{u"id"_s, 4},
+                                                   {u"employee_id"_s, 7},
+                                                   {u"pairing_id"_s, 3},
+                                                   {u"token_sha256"_s, portaltoken::digest(sessionToken)},
+                                                   {u"device_name"_s, u"Kasir Depan"_s},
+                                                   {u"created_at"_s, u"2026-03-14T01:00:00.000Z"_s},
+                                                   {u"expires_at"_s, u"2026-03-14T13:00:00.000Z"_s}}}},
+            {u"tables"_s,
+             QJsonObject{
+                 {u"patients"_s, QJsonArray{QJsonObject{{u"id"_s, 1},
+                                                        {u"no_rm"_s, u"240001"_s},
+                                                        {u"nama_pasien"_s, u"Arka Pratama"_s},
+                                                        {u"display_guardian"_s, u"Dewi"_s},
+                                                        {u"points_balance"_s, 15}}}},
+                 {u"invoices"_s,
+                  QJsonArray{QJsonObject{{u"id"_s, 9},
+                                         {u"invoice_no"_s, u"INV-NVR/26/00001"_s},
+                                         {u"patient_id"_s, 1},
+                                         {u"transaction_type"_s, u"LUNAS"_s},
+                                         {u"issued_at"_s, u"2026-03-14 09:00:00"_s},
+                                         {u"gross_amount"_s, 175000},
+                                         {u"total_amount"_s, 175000},
+                                         {u"paid_amount"_s, 175000},
+                                         {u"outstanding_amount"_s, 0},
+                                         {u"status"_s, u"PAID"_s},
+                                         {u"receipt_available"_s, true},
+                                         {u"items"_s, QJsonArray{QJsonObject{{u"service_code"_s, u"TW01"_s},
+                                                                             {u"qty"_s, 1},
+                                                                             {u"unit_price"_s, 175000},
+                                                                             {u"subtotal"_s, 175000}}}}}}},
+                 {u"payments"_s,
+                  QJsonArray{QJsonObject{{u"id"_s, 5},
+                                         {u"transaction_no"_s, u"TRX-NVR-260001"_s},
+                                         {u"invoice_id"_s, 9},
+                                         {u"paid_at"_s, u"2026-03-14 09:00:00"_s},
+                                         {u"amount"_s, 175000},
+                                         {u"amount_received"_s, 200000},
+                                         {u"change_amount"_s, 25000},
+                                         {u"status"_s, u"posted"_s},
+                                         {u"parts"_s, QJsonArray{QJsonObject{{u"method"_s, u"CASH"_s},
+                                                                             {u"amount"_s, 175000},
+                                                                             {u"amount_received"_s, 200000},
+                                                                             {u"change_amount"_s, 25000}}}}}}},
+                 {u"checkout_requests"_s, QJsonArray{QJsonObject{{u"id"_s, 1},
+                                                                 {u"key"_s, u"kunci-lama"_s},
+                                                                 {u"employee_id"_s, 7},
+                                                                 {u"fingerprint"_s, u"f"_s},
+                                                                 {u"created_at"_s, u"2026-03-14 09:00:00"_s},
+                                                                 {u"answer"_s, answer}}}},
+             }},
+            {u"sequences"_s, QJsonObject{{u"invoice_no/26"_s, 1}, {u"transaction_no/26"_s, 1}, {u"patients"_s, 1}}},
+            {u"settings"_s, QJsonObject{{u"cashier"_s, QJsonObject{{u"invoice_prefix"_s, u"INV-NVR"_s},
+                                                                    {u"transaction_prefix"_s, u"TRX-NVR"_s}}}}},
+        };
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(state).toJson());
+        file.close();
+
+        DemoPortalOptions options;
+        options.databasePath = path;
+        {
+            auto portal = startPortal(options);
+            QVERIFY(portal->port() != 0);
+            QVERIFY(portal->loadedFromFile());
+            QCOMPARE(portal->importedStatePath(), path + u".json-lama"_s);
+            QVERIFY(QFile::exists(path + u".json-lama"_s));
+            PortalDatabase &db = portal->database();
+            QCOMPARE(db.count(u"invoice_items"_s), 1);
+            QCOMPARE(db.count(u"payment_parts"_s), 1);
+            QCOMPARE(PatientsEndpoint::patientAt(db, 0)->value(u"display_guardian"_s).toString(), QString());
+            QCOMPARE(portal->identity().employeeByNo(u"2618100007"_s)->failedLogins, 2);
+
+            EXPECT_OK(get(authPath(u"clinic-session"_s), pairingToken, portal.get()));
+            EXPECT_OK(get(authPath(u"employee-session"_s), sessionToken, portal.get()));
+            PortalCaller caller(*portal);
+            const PortalReply resent = caller.post(u"/api/v1/ms/cashier.php"_s, {{u"action"_s, u"checkout"_s}},
+                                                   sessionToken, {{"Idempotency-Key", "kunci-lama"}});
+            // The stored sale is found by its key: another body is refused rather than sold twice.
+            QCOMPARE(resent.body.value(u"error"_s).toString(), u"idempotency_key_reused"_s);
+            PortalTransaction transaction(db, PortalDatabase::Mode::Write);
+            QCOMPARE(BillingRecords::nextInvoiceNo(db, QDate(2026, 3, 14)), u"INV-NVR/26/00002"_s);
+        }
+        // The next start opens the database; the JSON is not read again.
+        auto again = startPortal(options);
+        QVERIFY(again->loadedFromFile());
+        QVERIFY(again->importedStatePath().isEmpty());
+        EXPECT_OK(get(authPath(u"clinic-session"_s), pairingToken, again.get()));
     }
 
     // A file that is neither a database nor an old state is refused and left untouched.
