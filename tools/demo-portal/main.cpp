@@ -229,5 +229,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     printBanner(out, portal, options.databasePath, integration, employee);
+    if (portal.loadedFromFile() && parser.isSet(seedOption))
+        out << "--seed diabaikan: basis data sudah berisi data. Pakai --db dengan berkas baru untuk data "
+               "demo yang baru."
+            << Qt::endl;
     return app.exec();
 }
