@@ -79,7 +79,9 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
+    // One portal for every case: a refusal changes nothing, which each case checks, so the cases
+    // do not disturb each other. The overflow case, which changes the settings, comes last.
+    void initTestCase()
     {
         m_now = QDateTime(QDate(2026, 3, 14), QTime(10, 30));
         m_portal = startDemoPortal([this] { return m_now; });
@@ -95,7 +97,7 @@ private Q_SLOTS:
         QVERIFY2(opened.status == 200, qPrintable(describeReply(opened)));
     }
 
-    void cleanup()
+    void cleanupTestCase()
     {
         m_call.reset();
         m_portal.reset();
@@ -164,9 +166,9 @@ private Q_SLOTS:
         QFETCH(QJsonObject, body);
         QFETCH(QString, error);
         QFETCH(QString, message);
+        const QByteArray key = QByteArray("uji-") + QTest::currentDataTag();
         const QJsonObject before = records();
-        const PortalReply reply =
-            m_call->post(cashierPath, body, m_cashier, {{"Idempotency-Key", "uji-masukan"}});
+        const PortalReply reply = m_call->post(cashierPath, body, m_cashier, {{"Idempotency-Key", key}});
         EXPECT_REFUSED(reply, 422, error);
         QCOMPARE(reply.body.value(u"message"_s).toString(), message);
         QCOMPARE(records(), before);
@@ -177,7 +179,7 @@ private Q_SLOTS:
             EXPECT_REFUSED(m_call->post(cashierPath, body, m_cashier), 422, error);
         }
         // The sound sale goes through afterwards with the same key: the refusal kept nothing.
-        EXPECT_REPLY_OK(m_call->post(cashierPath, checkoutBody(), m_cashier, {{"Idempotency-Key", "uji-masukan"}}));
+        EXPECT_REPLY_OK(m_call->post(cashierPath, checkoutBody(), m_cashier, {{"Idempotency-Key", key}}));
     }
 
     void shiftAndSettingsRefuseBadFields_data()
