@@ -840,6 +840,9 @@ private Q_SLOTS:
             dataOf(m_call->get(path, {{u"q"_s, fixtureNoRm}}, m_cashier)).value(u"rows"_s).toArray();
         QCOMPARE(byNoRm.size(), 1);
         QCOMPARE(byNoRm.first().toObject().value(u"nama_pasien"_s).toString(), u"Uji Kasir"_s);
+        // Wildcards are searched as the characters they are, not as patterns.
+        for (const QString &wildcard : {u"%"_s, u"_"_s, u"24000_"_s})
+            QCOMPARE(dataOf(m_call->get(path, {{u"q"_s, wildcard}}, m_cashier)).value(u"total"_s).toInt(), 0);
 
         const QJsonObject detail =
             dataOf(m_call->get(path, {{u"detail"_s, u"1"_s}, {u"no_rm"_s, fixtureNoRm}}, m_cashier));

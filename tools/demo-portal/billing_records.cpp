@@ -23,14 +23,6 @@ QVariant nullable(const QJsonValue &value)
 
 const RowShape invoiceShape{{u"receipt_available"_s}, {}};
 
-// "%" and "_" in a search text are meant literally.
-QString likePattern(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
-    return u'%' + escaped + u'%';
-}
-
 } // namespace
 
 QJsonObject RecordPage::toJson() const
@@ -249,7 +241,7 @@ RecordPage paymentHistory(PortalDatabase &db, const QString &q, int page, int li
     if (!search.isEmpty()) {
         condition += u" AND (p.transaction_no LIKE ? ESCAPE '\\' OR p.invoice_no LIKE ? ESCAPE '\\' "
                      "OR p.no_rm LIKE ? ESCAPE '\\' OR p.patient_name LIKE ? ESCAPE '\\')"_s;
-        bindings = QVariantList(4, likePattern(search));
+        bindings = QVariantList(4, PortalDatabase::containsPattern(search));
     }
     result.total = db.scalar(u"SELECT count(*) FROM payments p WHERE "_s + condition, bindings).toInt();
     result.pages = std::max(1, (result.total + result.limit - 1) / result.limit);

@@ -23,13 +23,6 @@ const QString patientColumns =
     "penanggung_jawab, status_pj, penanggung_jawab AS display_guardian, status_pj AS display_guardian_relation, "
     "points_balance"_s;
 
-QString likePattern(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
-    return u'%' + escaped + u'%';
-}
-
 qint64 queryNumber(const PortalRequest &request, const QString &key, const QString &label, qint64 max,
                    qint64 fallback)
 {
@@ -62,7 +55,7 @@ PortalReply patients(PortalContext &context, const PortalRequest &request)
     QVariantList bindings;
     if (!q.isEmpty()) {
         condition = u"(no_rm LIKE ? ESCAPE '\\' OR nama_pasien LIKE ? ESCAPE '\\')"_s;
-        bindings = {likePattern(q), likePattern(q)};
+        bindings = {PortalDatabase::containsPattern(q), PortalDatabase::containsPattern(q)};
     }
     const qint64 limitAsked = queryNumber(request, u"limit"_s, u"Jumlah baris"_s, 1'000'000, 0);
     RecordPage page;

@@ -238,6 +238,13 @@ QJsonObject PortalDatabase::rowObject(const QSqlQuery &query, const RowShape &sh
     return object;
 }
 
+QString PortalDatabase::containsPattern(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
+    return u'%' + escaped + u'%';
+}
+
 QVariant PortalDatabase::bindable(const QJsonValue &value)
 {
     switch (value.type()) {

@@ -90,6 +90,10 @@ public:
     // The next value of a named counter (invoice numbers per year, shift sessions per day).
     qint64 nextSequence(const QString &name);
 
+    // A LIKE pattern (with ESCAPE '\\') that finds the text anywhere; "%" and "_" in it are meant
+    // literally.
+    static QString containsPattern(const QString &text);
+
     static QJsonObject rowObject(const QSqlQuery &query, const RowShape &shape = {});
     // A JSON value as a value to bind: objects and arrays as compact JSON text.
     static QVariant bindable(const QJsonValue &value);
