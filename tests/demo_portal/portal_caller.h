@@ -60,6 +60,18 @@ public:
             .toString();
     }
 
+    // Opens the morning shift for the signed-in employee, verified with the demo password.
+    PortalReply openMorningShift(const QString &employeeToken, const QString &employeeNo) const
+    {
+        return post(QStringLiteral("/api/v1/ms/cashier-shifts.php"),
+                    {{QStringLiteral("action"), QStringLiteral("open")},
+                     {QStringLiteral("shift_code"), QStringLiteral("PAGI")},
+                     {QStringLiteral("employee_no"), employeeNo},
+                     {QStringLiteral("password"), DemoSeed::defaultEmployeePassword},
+                     {QStringLiteral("opening_cash"), 100000}},
+                    employeeToken);
+    }
+
 private:
     static PortalRequest base(const QString &method, const QString &path, const QString &token)
     {

@@ -195,13 +195,7 @@ private Q_SLOTS:
         m_call = std::make_unique<PortalCaller>(*m_portal);
         addFixtures();
         m_cashier = token(DemoSeed::cashierNo);
-        const PortalReply opened = m_call->post(shiftsPath,
-                                                {{u"action"_s, u"open"_s},
-                                                 {u"shift_code"_s, u"PAGI"_s},
-                                                 {u"employee_no"_s, DemoSeed::cashierNo},
-                                                 {u"password"_s, DemoSeed::defaultEmployeePassword},
-                                                 {u"opening_cash"_s, 100000}},
-                                                m_cashier);
+        const PortalReply opened = m_call->openMorningShift(m_cashier, DemoSeed::cashierNo);
         QVERIFY2(opened.status == 200, qPrintable(describeReply(opened)));
     }
 

@@ -87,13 +87,7 @@ private Q_SLOTS:
         m_portal = startDemoPortal([this] { return m_now; });
         m_call = std::make_unique<PortalCaller>(*m_portal);
         m_cashier = m_call->login(m_call->pair(u"Kasir"_s), DemoSeed::cashierNo);
-        const PortalReply opened = m_call->post(shiftsPath,
-                                                {{u"action"_s, u"open"_s},
-                                                 {u"shift_code"_s, u"PAGI"_s},
-                                                 {u"employee_no"_s, DemoSeed::cashierNo},
-                                                 {u"password"_s, DemoSeed::defaultEmployeePassword},
-                                                 {u"opening_cash"_s, 100000}},
-                                                m_cashier);
+        const PortalReply opened = m_call->openMorningShift(m_cashier, DemoSeed::cashierNo);
         QVERIFY2(opened.status == 200, qPrintable(describeReply(opened)));
     }
 

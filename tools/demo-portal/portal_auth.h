@@ -4,7 +4,7 @@
 #include "portal_http.h"
 #include "identity_store.h"
 
-// The device behind a valid pairing token (copies: handlers may change the state afterwards).
+// The device behind a valid pairing token (copies: handlers may change the records afterwards).
 struct PairedDevice
 {
     qint64 pairingId = 0;
