@@ -3,6 +3,7 @@
 #include "demo_portal.h"
 #include "demo_seed.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -59,6 +60,18 @@ public:
             .toString();
     }
 
+    // Opens the morning shift for the signed-in employee, verified with the demo password.
+    PortalReply openMorningShift(const QString &employeeToken, const QString &employeeNo) const
+    {
+        return post(QStringLiteral("/api/v1/ms/cashier-shifts.php"),
+                    {{QStringLiteral("action"), QStringLiteral("open")},
+                     {QStringLiteral("shift_code"), QStringLiteral("PAGI")},
+                     {QStringLiteral("employee_no"), employeeNo},
+                     {QStringLiteral("password"), DemoSeed::defaultEmployeePassword},
+                     {QStringLiteral("opening_cash"), 100000}},
+                    employeeToken);
+    }
+
 private:
     static PortalRequest base(const QString &method, const QString &path, const QString &token)
     {
@@ -96,6 +109,24 @@ inline std::unique_ptr<DemoPortal> startDemoPortal(std::function<QDateTime()> cl
     if (!portal->start(options, &error))
         qWarning() << "portal did not start:" << error;
     return portal;
+}
+
+// Every row of every table, in the order of their keys: two snapshots are equal when nothing was
+// lost or changed.
+inline QJsonObject databaseSnapshot(PortalDatabase &db)
+{
+    QJsonObject tables;
+    const QList<QJsonObject> names =
+        db.rows(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                               "ORDER BY name"));
+    for (const QJsonObject &name : names) {
+        QJsonArray rows;
+        const QString table = name.value(QStringLiteral("name")).toString();
+        for (const QJsonObject &row : db.rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table)))
+            rows.append(row);
+        tables.insert(table, rows);
+    }
+    return tables;
 }
 
 #define EXPECT_REPLY_OK(reply)                                                                               \

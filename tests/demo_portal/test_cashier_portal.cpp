@@ -1,6 +1,9 @@
 #include "core/api/api_client.h"
 #include "core/api/api_exception.h"
+#include "billing_records.h"
+#include "patients_endpoint.h"
 #include "portal_caller.h"
+#include "services_endpoint.h"
 #include "portal_json.h"
 #include "support/task_runner.h"
 
@@ -56,27 +59,19 @@ private:
     std::unique_ptr<PortalCaller> m_call;
     QString m_cashier; // the cashier's token; an open morning shift
 
-    PortalState &state() { return m_portal->state(); }
+    PortalDatabase &db() { return m_portal->database(); }
 
     QString token(const QString &employeeNo)
     {
         return m_call->login(m_call->pair(u"Kasir Depan"_s), employeeNo);
     }
 
-    QJsonObject *fixturePatient()
-    {
-        for (QJsonObject &patient : state().records(PortalTable::patients))
-            if (patient.value(u"no_rm"_s).toString() == fixtureNoRm)
-                return &patient;
-        return nullptr;
-    }
+    std::optional<QJsonObject> fixturePatient() { return PatientsEndpoint::patientByNoRm(db(), fixtureNoRm); }
 
     QJsonValue serviceId(const QString &code)
     {
-        for (const QJsonObject &service : state().records(PortalTable::services))
-            if (service.value(u"service_code"_s).toString() == code)
-                return service.value(u"id"_s);
-        return u"unknown"_s;
+        const std::optional<QJsonObject> service = ServicesEndpoint::serviceByCode(db(), code);
+        return service ? service->value(u"id"_s) : QJsonValue(u"unknown"_s);
     }
 
     QJsonObject payload(const QString &action, const Sale &sale)
@@ -132,37 +127,31 @@ private:
     };
     Counts counts()
     {
-        return {state().records(PortalTable::invoices).size(), state().records(PortalTable::payments).size(),
+        return {db().count(u"invoices"_s), db().count(u"payments"_s),
                 portaljson::integer(fixturePatient()->value(u"points_balance"_s))};
     }
 
     void addFixtures()
     {
-        QJsonObject patient{{u"id"_s, state().nextId(PortalTable::patients)},
-                            {u"no_rm"_s, fixtureNoRm},
-                            {u"nama_pasien"_s, u"Uji Kasir"_s},
-                            {u"alamat"_s, u"Jl. Uji No. 1"_s},
-                            {u"no_telp"_s, u"081200000001"_s},
-                            {u"points_balance"_s, fixturePoints}};
-        state().records(PortalTable::patients).append(patient);
+        const qint64 patientId = db().insert(u"patients"_s, {{u"no_rm"_s, fixtureNoRm},
+                                                             {u"nama_pasien"_s, u"Uji Kasir"_s},
+                                                             {u"alamat"_s, u"Jl. Uji No. 1"_s},
+                                                             {u"no_telp"_s, u"081200000001"_s},
+                                                             {u"points_balance"_s, fixturePoints}});
         auto certificate = [&](const QString &code, const QString &type, double value, const QString &service,
                                const QString &until, const QString &status) {
-            state()
-                .records(PortalTable::sktm)
-                .append(QJsonObject{
-                    {u"id"_s, state().nextId(PortalTable::sktm)},
-                    {u"patient_id"_s, patient.value(u"id"_s)},
-                    {u"no_rm"_s, fixtureNoRm},
-                    {u"sktm_code"_s, code},
-                    {u"issued_date"_s, u"2026-01-01"_s},
-                    {u"valid_until"_s, until},
-                    {u"discount_type"_s, type},
-                    {u"discount_amount"_s, type == u"AMOUNT"_s ? value : 0},
-                    {u"therapy_discount_percent"_s, type == u"PERCENT"_s ? value : 0},
-                    {u"services"_s,
-                     QJsonArray{QJsonObject{{u"service_code"_s, service}, {u"service_name"_s, service}}}},
-                    {u"status"_s, status},
-                });
+            db().insert(u"sktm_certificates"_s,
+                        {{u"patient_id"_s, patientId},
+                         {u"no_rm"_s, fixtureNoRm},
+                         {u"sktm_code"_s, code},
+                         {u"issued_date"_s, u"2026-01-01"_s},
+                         {u"valid_until"_s, until.isEmpty() ? QVariant() : QVariant(until)},
+                         {u"discount_type"_s, type},
+                         {u"discount_amount"_s, type == u"AMOUNT"_s ? value : 0},
+                         {u"therapy_discount_percent"_s, type == u"PERCENT"_s ? value : 0},
+                         {u"services"_s, PortalDatabase::bindable(QJsonArray{
+                                             QJsonObject{{u"service_code"_s, service}, {u"service_name"_s, service}}})},
+                         {u"status"_s, status}});
         };
         // Two active certificates on TW01 (the larger one counts, they do not add up), one whose
         // time is over and one withdrawn.
@@ -173,18 +162,15 @@ private:
 
         auto voucher = [&](const QString &code, const QString &type, double value, double cap, double minimum,
                            const QString &from, const QString &until) {
-            state()
-                .records(PortalTable::vouchers)
-                .append(QJsonObject{{u"id"_s, state().nextId(PortalTable::vouchers)},
-                                    {u"code"_s, code},
-                                    {u"name"_s, code},
-                                    {u"discount_type"_s, type},
-                                    {u"value"_s, value},
-                                    {u"max_discount"_s, cap},
-                                    {u"min_purchase"_s, minimum},
-                                    {u"valid_from"_s, from},
-                                    {u"valid_until"_s, until},
-                                    {u"active"_s, true}});
+            db().insert(u"vouchers"_s, {{u"code"_s, code},
+                                        {u"name"_s, code},
+                                        {u"discount_type"_s, type},
+                                        {u"value"_s, value},
+                                        {u"max_discount"_s, cap},
+                                        {u"min_purchase"_s, minimum},
+                                        {u"valid_from"_s, from},
+                                        {u"valid_until"_s, until},
+                                        {u"active"_s, 1}});
         };
         voucher(u"UJI20K"_s, u"AMOUNT"_s, 20000, 0, 0, u"2026-01-01"_s, u"2026-12-31"_s);
         voucher(u"UJIPERSEN"_s, u"PERCENT"_s, 50, 60000, 0, u"2026-01-01"_s, u"2026-12-31"_s);
@@ -192,7 +178,7 @@ private:
         voucher(u"UJILAMA"_s, u"AMOUNT"_s, 10000, 0, 0, u"2025-01-01"_s, u"2026-03-13"_s);
         voucher(u"UJINANTI"_s, u"AMOUNT"_s, 10000, 0, 0, u"2026-04-01"_s, u"2026-12-31"_s);
 
-        state().settings().insert(u"cashier"_s, QJsonObject{{u"invoice_prefix"_s, u"INV-NVR"_s},
+        db().setSetting(u"cashier"_s, QJsonObject{{u"invoice_prefix"_s, u"INV-NVR"_s},
                                                             {u"transaction_prefix"_s, u"TRX-NVR"_s},
                                                             {u"transaction_digits"_s, 4},
                                                             {u"points_enabled"_s, 1},
@@ -209,13 +195,7 @@ private Q_SLOTS:
         m_call = std::make_unique<PortalCaller>(*m_portal);
         addFixtures();
         m_cashier = token(DemoSeed::cashierNo);
-        const PortalReply opened = m_call->post(shiftsPath,
-                                                {{u"action"_s, u"open"_s},
-                                                 {u"shift_code"_s, u"PAGI"_s},
-                                                 {u"employee_no"_s, DemoSeed::cashierNo},
-                                                 {u"password"_s, DemoSeed::defaultEmployeePassword},
-                                                 {u"opening_cash"_s, 100000}},
-                                                m_cashier);
+        const PortalReply opened = m_call->openMorningShift(m_cashier, DemoSeed::cashierNo);
         QVERIFY2(opened.status == 200, qPrintable(describeReply(opened)));
     }
 
@@ -275,16 +255,16 @@ private Q_SLOTS:
     void seedHasPatientsWithCertificatesAndPoints()
     {
         QSet<qint64> holders;
-        for (const QJsonObject &certificate : state().records(PortalTable::sktm))
+        for (const QJsonObject &certificate : db().rows(u"SELECT * FROM sktm_certificates"_s))
             if (certificate.value(u"sktm_code"_s).toString().startsWith(u"SKTM/"_s) &&
                 certificate.value(u"status"_s).toString() == u"active"_s)
                 holders.insert(portaljson::integer(certificate.value(u"patient_id"_s)));
         QVERIFY2(holders.size() >= 4, qPrintable(QString::number(holders.size())));
         int withPoints = 0;
-        for (const QJsonObject &patient : state().records(PortalTable::patients))
+        for (const QJsonObject &patient : db().rows(u"SELECT * FROM patients"_s))
             withPoints += portaljson::integer(patient.value(u"points_balance"_s)) > 0 ? 1 : 0;
         QVERIFY2(withPoints >= 5, qPrintable(QString::number(withPoints)));
-        QVERIFY(state().records(PortalTable::vouchers).size() >= 4 + 5);
+        QVERIFY(db().count(u"vouchers"_s) >= 4 + 5);
     }
 
     // Every step works on what the steps before it left; caps keep each step within it.
@@ -364,9 +344,9 @@ private Q_SLOTS:
         QFETCH(int, pointsUsed);
         QFETCH(double, total);
 
-        QJsonObject settings = state().settings().value(u"cashier"_s).toObject();
+        QJsonObject settings = db().setting(u"cashier"_s).toObject();
         settings.insert(u"points_enabled"_s, pointsOn ? 1 : 0);
-        state().settings().insert(u"cashier"_s, settings);
+        db().setSetting(u"cashier"_s, settings);
 
         Sale sale;
         sale.items = items;
@@ -419,13 +399,13 @@ private Q_SLOTS:
             << u"Voucher UJIMIN hanya berlaku untuk transaksi minimal Rp 500.000."_s;
         QTest::newRow("percent above 100")
             << u"SI01"_s << 120.0 << 0.0 << QString() << fixtureNoRm << u"invalid_discount"_s
-            << u"Potongan persen harus di antara 0 dan 100."_s;
+            << u"Potongan persen harus berupa angka dari 0 sampai 100."_s;
         QTest::newRow("negative percent")
             << u"SI01"_s << -1.0 << 0.0 << QString() << fixtureNoRm << u"invalid_discount"_s
-            << u"Potongan persen harus di antara 0 dan 100."_s;
+            << u"Potongan persen harus berupa angka dari 0 sampai 100."_s;
         QTest::newRow("negative amount")
             << u"SI01"_s << 0.0 << -5.0 << QString() << fixtureNoRm << u"invalid_discount"_s
-            << u"Potongan nominal tidak boleh negatif."_s;
+            << u"Potongan nominal harus berupa angka dari 0 sampai Rp 10.000.000.000."_s;
         QTest::newRow("unknown patient")
             << u"SI01"_s << 0.0 << 0.0 << QString() << u"000000"_s << u"patient_not_found"_s
             << u"Pasien dengan No. RM 000000 tidak ditemukan."_s;
@@ -434,7 +414,7 @@ private Q_SLOTS:
         QTest::newRow("no items") << QString() << 0.0 << 0.0 << QString() << fixtureNoRm
                                   << u"items_required"_s << u"Tambahkan minimal satu layanan ke transaksi."_s;
         QTest::newRow("quantity 0") << u"SI01x0"_s << 0.0 << 0.0 << QString() << fixtureNoRm
-                                    << u"invalid_quantity"_s << u"Jumlah layanan minimal 1."_s;
+                                    << u"invalid_quantity"_s << u"Jumlah layanan harus berupa bilangan bulat dari 1 sampai 999."_s;
     }
 
     void quoteRefusals()
@@ -474,7 +454,7 @@ private Q_SLOTS:
         const PortalReply byTextId = m_call->post(cashierPath, body, m_cashier);
         EXPECT_REPLY_OK(byTextId);
         QCOMPARE(dataOf(byTextId).value(u"gross_amount"_s).toDouble(), 200000.0);
-        EXPECT_REFUSED(m_call->post(cashierPath, {{u"action"_s, u"refund"_s}}, m_cashier), 400,
+        EXPECT_REFUSED(m_call->post(cashierPath, {{u"action"_s, u"refund"_s}}, m_cashier), 422,
                        u"unknown_action"_s);
     }
 
@@ -530,7 +510,7 @@ private Q_SLOTS:
         refused("unknown method", lunas, {}, u"GOPAY:200000"_s, u"payment_invalid"_s,
                 u"Metode pembayaran \"GOPAY\" tidak dikenal."_s);
         refused("zero amount", lunas, {}, u"CASH:0"_s, u"payment_invalid"_s,
-                u"Nominal pembayaran CASH harus lebih dari 0."_s);
+                u"Nominal pembayaran CASH harus berupa angka lebih dari 0."_s);
         refused("unknown type", u"TUNAI"_s, {}, u"CASH:200000"_s, u"invalid_transaction_type"_s,
                 u"Jenis transaksi harus LUNAS atau CICILAN."_s);
 
@@ -599,8 +579,7 @@ private Q_SLOTS:
         QCOMPARE(after.payments, before.payments + (parts > 0 ? 1 : 0));
 
         // The stored invoice agrees with the answer, and cash parts add up: received = amount + change.
-        const QJsonObject invoice =
-            *state().record(PortalTable::invoices, portaljson::integer(data.value(u"invoice_id"_s)));
+        const QJsonObject invoice = *BillingRecords::invoice(db(), portaljson::integer(data.value(u"invoice_id"_s)));
         QCOMPARE(invoice.value(u"outstanding_amount"_s).toDouble(), outstanding);
         QCOMPARE(invoice.value(u"paid_amount"_s).toDouble(), paid);
         QCOMPARE(invoice.value(u"status"_s).toString(), status);
@@ -672,16 +651,20 @@ private Q_SLOTS:
                                                          {u"amount_received"_s, 100000},
                                                          {u"change_amount"_s, 65000}}));
 
-        const QJsonObject invoice =
-            *state().record(PortalTable::invoices, portaljson::integer(data.value(u"invoice_id"_s)));
+        const QJsonObject invoice = *BillingRecords::invoice(db(), portaljson::integer(data.value(u"invoice_id"_s)));
         QCOMPARE(invoice.value(u"invoice_no"_s), data.value(u"invoice_no"_s));
         QCOMPARE(invoice.value(u"total_amount"_s).toDouble(), 135000.0);
         QCOMPARE(invoice.value(u"gross_amount"_s).toDouble(), 350000.0);
         QCOMPARE(invoice.value(u"voucher_code_snapshot"_s).toString(), u"UJI20K"_s);
         QCOMPARE(invoice.value(u"points_redeemed"_s).toInt(), 20);
         QCOMPARE(invoice.value(u"cashier_shift_id"_s), data.value(u"cashier_shift_id"_s));
-        QCOMPARE(invoice.value(u"items"_s).toArray().first().toObject().value(u"quantity"_s).toInt(), 2);
-        const QJsonObject payment = state().records(PortalTable::payments).last();
+        QCOMPARE(BillingRecords::invoiceItems(db(), portaljson::integer(invoice.value(u"id"_s)))
+                     .first()
+                     .toObject()
+                     .value(u"quantity"_s)
+                     .toInt(),
+                 2);
+        const QJsonObject payment = BillingRecords::payments(db(), u"1"_s, {}, u"p.id DESC LIMIT 1"_s).first();
         QCOMPARE(payment.value(u"transaction_no"_s), data.value(u"transaction_no"_s));
         QCOMPARE(payment.value(u"amount"_s).toDouble(), 135000.0);
         QCOMPARE(payment.value(u"amount_received"_s).toDouble(), 200000.0);
@@ -736,7 +719,7 @@ private Q_SLOTS:
         EXPECT_REPLY_OK(checkout(sale));
         EXPECT_REPLY_OK(checkout(sale, u"another-key"_s));
         QCOMPARE(counts().invoices, afterFirst.invoices + 2);
-        EXPECT_REFUSED(checkout(sale, QString(201, u'k')), 400, u"invalid_idempotency_key"_s);
+        EXPECT_REFUSED(checkout(sale, QString(201, u'k')), 422, u"invalid_idempotency_key"_s);
     }
 
     void invoiceNumbersStartAgainInANewYear()
@@ -776,7 +759,7 @@ private Q_SLOTS:
         QVERIFY(refused.body.value(u"message"_s).toString().contains(u"Pengaturan Kasir"_s));
 
         const QString owner = token(DemoSeed::ownerNo);
-        const QJsonObject saved = state().settings();
+        const QJsonValue saved = db().setting(u"cashier"_s);
         for (const auto &[key, value] : {std::pair{u"transaction_digits"_s, QJsonValue(0)},
                                          std::pair{u"transaction_digits"_s, QJsonValue(11)},
                                          std::pair{u"transaction_prefix"_s, QJsonValue(u"TRX 01"_s)},
@@ -789,7 +772,7 @@ private Q_SLOTS:
         pointsWithoutValue.insert(u"points_enabled"_s, true);
         pointsWithoutValue.insert(u"point_value_rupiah"_s, 0);
         EXPECT_REFUSED(m_call->post(cashierPath, pointsWithoutValue, owner), 422, u"invalid_settings"_s);
-        QCOMPARE(state().settings(), saved);
+        QCOMPARE(db().setting(u"cashier"_s), saved);
 
         const PortalReply ok = m_call->post(cashierPath, body, owner);
         EXPECT_REPLY_OK(ok);
@@ -841,7 +824,7 @@ private Q_SLOTS:
         QCOMPARE(last.value(u"rows"_s).toArray().size(), 1);
 
         // By a part of the name in any case, and by the record number.
-        const QString name = state().records(PortalTable::patients).at(10).value(u"nama_pasien"_s).toString();
+        const QString name = PatientsEndpoint::patientAt(db(), 10)->value(u"nama_pasien"_s).toString();
         const QString part = name.section(u' ', 1).toLower();
         const QJsonObject byName = dataOf(m_call->get(path, {{u"q"_s, part}}, m_cashier));
         QVERIFY(byName.value(u"total"_s).toInt() >= 1);
@@ -851,6 +834,9 @@ private Q_SLOTS:
             dataOf(m_call->get(path, {{u"q"_s, fixtureNoRm}}, m_cashier)).value(u"rows"_s).toArray();
         QCOMPARE(byNoRm.size(), 1);
         QCOMPARE(byNoRm.first().toObject().value(u"nama_pasien"_s).toString(), u"Uji Kasir"_s);
+        // Wildcards are searched as the characters they are, not as patterns.
+        for (const QString &wildcard : {u"%"_s, u"_"_s, u"24000_"_s})
+            QCOMPARE(dataOf(m_call->get(path, {{u"q"_s, wildcard}}, m_cashier)).value(u"total"_s).toInt(), 0);
 
         const QJsonObject detail =
             dataOf(m_call->get(path, {{u"detail"_s, u"1"_s}, {u"no_rm"_s, fixtureNoRm}}, m_cashier));

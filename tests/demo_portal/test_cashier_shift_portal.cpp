@@ -1,4 +1,5 @@
 #include "dashboard_endpoint.h"
+#include "patients_endpoint.h"
 #include "portal_caller.h"
 #include "portal_json.h"
 
@@ -45,7 +46,7 @@ private:
                                   employeeToken));
     }
 
-    qsizetype shiftCount() const { return m_portal->state().records(PortalTable::cashierShifts).size(); }
+    qsizetype shiftCount() { return m_portal->database().count(u"cashier_shifts"_s); }
 
     // A sale of the seeded services to the first seeded patient, paid with the given lines.
     PortalReply sell(const QString &employeeToken, const QStringList &codes, const QJsonArray &payments)
@@ -53,7 +54,7 @@ private:
         QJsonArray items;
         for (const QString &code : codes)
             items.append(QJsonObject{{u"service_code"_s, code}, {u"quantity"_s, 1}});
-        const QJsonObject patient = m_portal->state().records(PortalTable::patients).first();
+        const QJsonObject patient = *PatientsEndpoint::patientAt(m_portal->database(), 0);
         return m_call->post(cashierPath,
                             {{u"action"_s, u"checkout"_s},
                              {u"no_rm"_s, patient.value(u"no_rm"_s)},
@@ -131,7 +132,7 @@ private Q_SLOTS:
         QTest::newRow("negative opening cash")
             << DemoSeed::cashierNo << password << u"PAGI"_s << QJsonValue(-1) << 422 << u"invalid_amount"_s;
         QTest::newRow("opening cash not a number") << DemoSeed::cashierNo << password << u"PAGI"_s
-                                                   << QJsonValue(u"Rp 1.000"_s) << 400 << u"invalid_amount"_s;
+                                                   << QJsonValue(u"Rp 1.000"_s) << 422 << u"invalid_amount"_s;
     }
 
     void openRefusals()
@@ -227,7 +228,7 @@ private Q_SLOTS:
             m_call->post(shiftsPath, {{u"action"_s, u"close"_s}, {u"closing_cash_actual"_s, 0}}, cashier),
             409, u"cashier_shift_not_open"_s);
         EXPECT_REPLY_OK(m_call->post(shiftsPath, openBody(DemoSeed::cashierNo, password, 300000), cashier));
-        const double revenueBefore = DashboardEndpoint::dashboardData(m_portal->state(), m_now.date())
+        const double revenueBefore = DashboardEndpoint::dashboardData(m_portal->database(), m_now.date())
                                          .value(u"metrics"_s)
                                          .toObject()
                                          .value(u"today_revenue"_s)
@@ -251,7 +252,7 @@ private Q_SLOTS:
         QCOMPARE(current.value(u"gross_paid"_s).toDouble(), 375000.0);
         QCOMPARE(current.value(u"expected_cash"_s).toDouble(), 525000.0);
         const QJsonObject metrics =
-            DashboardEndpoint::dashboardData(m_portal->state(), m_now.date()).value(u"metrics"_s).toObject();
+            DashboardEndpoint::dashboardData(m_portal->database(), m_now.date()).value(u"metrics"_s).toObject();
         QCOMPARE(metrics.value(u"today_revenue"_s).toDouble() - revenueBefore, 375000.0);
 
         m_now = m_now.addSecs(3600);
@@ -329,7 +330,7 @@ private Q_SLOTS:
         EXPECT_REFUSED(
             m_call->post(shiftsPath, {{u"action"_s, u"close"_s}, {u"closing_cash_actual"_s, -1}}, cashier),
             422, u"invalid_amount"_s);
-        EXPECT_REFUSED(m_call->post(shiftsPath, {{u"action"_s, u"tutup"_s}}, cashier), 400,
+        EXPECT_REFUSED(m_call->post(shiftsPath, {{u"action"_s, u"tutup"_s}}, cashier), 422,
                        u"unknown_action"_s);
         QCOMPARE(pageData(cashier).value(u"can_transact"_s), QJsonValue(true));
     }

@@ -4,6 +4,9 @@
 #include "core/api/api_exception.h"
 #include "demo_portal.h"
 #include "demo_seed.h"
+#include "patients_endpoint.h"
+#include "portal_caller.h"
+#include "portal_families.h"
 #include "portal_json.h"
 #include "support/task_runner.h"
 
@@ -194,7 +197,7 @@ private Q_SLOTS:
         if (status != 0) {
             EXPECT_FAILURE(result, status, error);
             QCOMPARE(failureAs<ApiException>(result)->message(), message);
-            QVERIFY(m_portal->state().pairings().isEmpty());
+            QCOMPARE(m_portal->database().count(u"device_pairings"_s), 0);
             return;
         }
         EXPECT_OK(result);
@@ -354,22 +357,21 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, error);
         EXPECT_FAILURE(login(pair(), employeeNo, employeePassword), status, error);
-        QVERIFY(m_portal->state().sessions().isEmpty());
+        QCOMPARE(m_portal->database().count(u"employee_sessions"_s), 0);
     }
 
     void employeeOfAnotherClinicIsRefused()
     {
         PortalClinic other;
-        other.id = m_portal->state().nextId(u"clinics"_s);
         other.code = u"NVR0002"_s;
         other.name = u"Cabang Lain"_s;
         other.integrationPassword = PasswordHash::make(u"lain"_s);
-        m_portal->state().clinics().append(other);
-        PortalEmployee stranger = *m_portal->state().employeeByNo(DemoSeed::cashierNo);
-        stranger.id = m_portal->state().nextId(u"employees"_s);
+        other.id = m_portal->identity().addClinic(other);
+        PortalEmployee stranger = *m_portal->identity().employeeByNo(DemoSeed::cashierNo);
+        stranger.id = 0;
         stranger.clinicId = other.id;
         stranger.employeeNo = u"2618200001"_s;
-        m_portal->state().employees().append(stranger);
+        m_portal->identity().addEmployee(stranger);
 
         EXPECT_FAILURE(login(pair(), u"2618200001"_s), 403, u"employee_not_in_paired_clinic"_s);
     }
@@ -445,7 +447,7 @@ private Q_SLOTS:
             QVERIFY2(recent.first().toObject().contains(key), qPrintable(key));
 
         // A login of an account switched off afterwards stops working at once.
-        m_portal->state().employeeByNo(DemoSeed::cashierNo)->active = false;
+        m_portal->database().exec(u"UPDATE employees SET active = 0 WHERE employee_no = ?"_s, {DemoSeed::cashierNo});
         EXPECT_FAILURE(get(path, cashier), 403, u"employee_account_inactive"_s);
     }
 
@@ -457,35 +459,26 @@ private Q_SLOTS:
         const QJsonObject before = dashboard(token).value(u"metrics"_s).toObject();
         QVERIFY(!before.isEmpty());
 
-        PortalState &state = m_portal->state();
-        const QJsonObject patient = state.records(PortalTable::patients).first();
-        const PortalEmployee cashier = *state.employeeByNo(DemoSeed::cashierNo);
+        PortalDatabase &db = m_portal->database();
+        const QJsonObject patient = *PatientsEndpoint::patientAt(db, 0);
+        const PortalEmployee cashier = *m_portal->identity().employeeByNo(DemoSeed::cashierNo);
         const QJsonArray items{QJsonObject{{u"service_code"_s, u"TW01"_s},
                                            {u"service_name"_s, u"Terapi Wicara"_s},
                                            {u"qty"_s, 2},
                                            {u"unit_price"_s, 100000.25}}};
-        const qint64 paidToday = BillingRecords::createInvoice(state, patient, items, u"LUNAS"_s, m_now, {});
-        BillingRecords::postPayment(state, paidToday,
+        const qint64 paidToday = BillingRecords::createInvoice(db, patient, items, u"LUNAS"_s, m_now, {});
+        BillingRecords::postPayment(db, paidToday,
                                     {{u"CASH"_s, 150000, 200000, 50000}, {u"QRIS"_s, 50000.5, 50000.5, 0}},
                                     m_now.addSecs(60), cashier);
-        const qint64 paidYesterday =
-            BillingRecords::createInvoice(state, patient, items, u"LUNAS"_s, m_now.addDays(-1), {});
-        BillingRecords::postPayment(state, paidYesterday, {{u"CASH"_s, 200000.5, 200000.5, 0}},
-                                    m_now.addDays(-1), cashier);
-        const qint64 installment = BillingRecords::createInvoice(state, patient, items, u"CICILAN"_s,
-                                                                 m_now.addDays(-2), m_now.date().addDays(5));
-        BillingRecords::postPayment(state, installment, {{u"TRANSFER"_s, 50000, 50000, 0}}, m_now.addDays(-2),
+        const qint64 paidYesterday = BillingRecords::createInvoice(db, patient, items, u"LUNAS"_s, m_now.addDays(-1), {});
+        BillingRecords::postPayment(db, paidYesterday, {{u"CASH"_s, 200000.5, 200000.5, 0}}, m_now.addDays(-1),
                                     cashier);
-        state.records(PortalTable::patients)
-            .append(QJsonObject{{u"id"_s, state.nextId(PortalTable::patients)}, {u"no_rm"_s, u"999999"_s}});
-        state.records(PortalTable::schedules)
-            .append(QJsonObject{{u"id"_s, state.nextId(PortalTable::schedules)},
-                                {u"schedule_date"_s, u"2026-03-14"_s},
-                                {u"status"_s, u"scheduled"_s}});
-        state.records(PortalTable::schedules)
-            .append(QJsonObject{{u"id"_s, state.nextId(PortalTable::schedules)},
-                                {u"schedule_date"_s, u"2026-03-14"_s},
-                                {u"status"_s, u"cancelled"_s}});
+        const qint64 installment = BillingRecords::createInvoice(db, patient, items, u"CICILAN"_s,
+                                                                 m_now.addDays(-2), m_now.date().addDays(5));
+        BillingRecords::postPayment(db, installment, {{u"TRANSFER"_s, 50000, 50000, 0}}, m_now.addDays(-2), cashier);
+        db.insert(u"patients"_s, {{u"no_rm"_s, u"999999"_s}, {u"nama_pasien"_s, u"Pasien Baru"_s}});
+        db.insert(u"schedules"_s, {{u"schedule_date"_s, u"2026-03-14"_s}, {u"status"_s, u"scheduled"_s}});
+        db.insert(u"schedules"_s, {{u"schedule_date"_s, u"2026-03-14"_s}, {u"status"_s, u"cancelled"_s}});
 
         const QJsonObject data = dashboard(token);
         const QJsonObject after = data.value(u"metrics"_s).toObject();
@@ -511,14 +504,14 @@ private Q_SLOTS:
                     .hasMatch());
     }
 
-    // Everything, tokens and lock counts included, survives a restart over the state file, and
-    // the file holds neither a token nor a password in clear.
-    void stateSurvivesARestart()
+    // Everything, tokens and lock counts included, survives a restart over the database file; the
+    // file is its owner's alone and holds neither a token nor a password in clear.
+    void databaseSurvivesARestart()
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         DemoPortalOptions options;
-        options.statePath = dir.filePath(u"state.json"_s);
+        options.databasePath = dir.filePath(u"portal.db"_s);
 
         QString pairing;
         QString employee;
@@ -535,18 +528,23 @@ private Q_SLOTS:
             for (int i = 0; i < 3; ++i)
                 EXPECT_FAILURE(login(pairing, DemoSeed::ownerNo, u"salah"_s, portal.get()), 401,
                                u"invalid_employee_credentials"_s);
-            before = portal->state().toJson();
+            before = databaseSnapshot(portal->database());
+            for (const QString &suffix : {QString(), u"-wal"_s})
+                QCOMPARE(QFile::permissions(options.databasePath + suffix),
+                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                             QFileDevice::WriteUser);
         }
 
-        QFile file(options.statePath);
+        QFile file(options.databasePath);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray saved = file.readAll();
+        QVERIFY(saved.startsWith("SQLite format 3"));
         for (const QString &secret : {pairing, employee, password, DemoSeed::defaultIntegrationPassword})
-            QVERIFY2(!saved.contains(secret.toUtf8()), qPrintable(u"state file holds "_s + secret.left(8)));
+            QVERIFY2(!saved.contains(secret.toUtf8()), qPrintable(u"database holds "_s + secret.left(8)));
 
         auto restarted = startPortal(options);
         QVERIFY(restarted->loadedFromFile());
-        QCOMPARE(restarted->state().toJson(), before);
+        QCOMPARE(databaseSnapshot(restarted->database()), before);
         EXPECT_OK(get(authPath(u"clinic-session"_s), pairing, restarted.get()));
         EXPECT_OK(get(authPath(u"employee-session"_s), employee, restarted.get()));
         // Three wrong passwords were counted before the restart: two more lock the account.
@@ -603,22 +601,192 @@ private Q_SLOTS:
         QVERIFY(!failureAs<ApiException>(untrusted)->statusCode());
     }
 
-    void startRefusesAnUnreadableStateFile()
+    // Each family's steps run once, in order, each whole or not at all; a file database runs in
+    // WAL mode with every family's steps recorded.
+    void migrationsRunOnceAndWhole()
     {
+        QTemporaryDir dir;
+        PortalDatabase db;
+        QVERIFY(db.open(dir.filePath(u"uji.db"_s)));
+        QCOMPARE(db.scalar(u"PRAGMA journal_mode"_s).toString(), u"wal"_s);
+        QList<PortalMigration> steps = {{1, u"tabel a"_s, {u"CREATE TABLE a (x)"_s}}};
+        QVERIFY(db.migrate(u"uji"_s, steps));
+        QVERIFY(db.migrate(u"uji"_s, steps)); // would fail if step 1 ran again
+        steps.append({2, u"kolom y"_s, {u"ALTER TABLE a ADD COLUMN y"_s}});
+        QVERIFY(db.migrate(u"uji"_s, steps));
+        QCOMPARE(db.appliedMigrations(u"uji"_s), (QList<int>{1, 2}));
+
+        steps.append({3, u"rusak"_s, {u"CREATE TABLE c (x)"_s, u"INI BUKAN SQL"_s}});
+        QString error;
+        QVERIFY(!db.migrate(u"uji"_s, steps, &error));
+        QVERIFY2(error.contains(u"uji"_s), qPrintable(error));
+        QCOMPARE(db.appliedMigrations(u"uji"_s), (QList<int>{1, 2}));
+        QCOMPARE(db.scalar(u"SELECT count(*) FROM sqlite_schema WHERE name = 'c'"_s).toInt(), 0);
+
+        DemoPortalOptions options;
+        options.databasePath = dir.filePath(u"portal.db"_s);
+        auto portal = startPortal(options);
+        for (const PortalFamily &family : portalFamilies())
+            QCOMPARE(portal->database().appliedMigrations(family.name).size(), family.migrations.size());
+    }
+
+    // A state file of the JSON era is imported once: its pairings and sessions still open the
+    // portal, a resent checkout still gets its first answer, numbering goes on, and the old file is
+    // kept beside the new database.
+    void oldJsonStateIsImportedOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"portal-state.json"_s);
+        const QString pairingToken = u"a"_s.repeated(64);
+        const QString sessionToken = u"b"_s.repeated(64);
+        const QJsonObject answer{{u"ok"_s, true},
+                                 {u"data"_s, QJsonObject{{u"transaction_no"_s, u"TRX-NVR-260001"_s}}}};
+        const QJsonObject state{
+            {u"format"_s, 1},
+            {u"roles"_s, QJsonArray{QJsonObject{{u"code"_s, u"cashier"_s},
+                                                {u"label"_s, u"Kasir"_s},
+                                                {u"permissions"_s, QJsonArray{u"transactions"_s}}}}},
+            {u"clinics"_s, QJsonArray{QJsonObject{{u"id"_s, 1},
+                                                  {u"clinic_code"_s, u"NVR0001"_s},
+                                                  {u"clinic_name"_s, u"Klinik Lama"_s},
+                                                  {u"active"_s, true},
+                                                  {u"integration_password"_s, PasswordHash::make(u"lama"_s).toJson()}}}},
+            {u"employees"_s, QJsonArray{QJsonObject{{u"id"_s, 7},
+                                                    {u"clinic_id"_s, 1},
+                                                    {u"employee_no"_s, u"2618100007"_s},
+                                                    {u"full_name"_s, u"Sari Lestari"_s},
+                                                    {u"unit_name"_s, u"Keuangan"_s},
+                                                    {u"role"_s, u"cashier"_s},
+                                                    {u"active"_s, true},
+                                                    {u"zadeduduro_access"_s, true},
+                                                    {u"password"_s, PasswordHash::make(u"lama1234"_s).toJson()},
+                                                    {u"failed_logins"_s, 2},
+                                                    {u"locked_until"_s, QString()}}}},
+            {u"pairings"_s, QJsonArray{QJsonObject{{u"id"_s, 3},
+                                                   {u"clinic_id"_s, 1},
+                                                   {u"token_sha256"_s, portaltoken::digest(pairingToken)},
+                                                   {u"device_name"_s, u"Kasir Depan"_s},
+                                                   {u"paired_at"_s, u"2026-03-10T01:00:00.000Z"_s}}}},
+            {u"sessions"_s, QJsonArray{QJsonObject{{u"id"_s, 4},
+                                                   {u"employee_id"_s, 7},
+                                                   {u"pairing_id"_s, 3},
+                                                   {u"token_sha256"_s, portaltoken::digest(sessionToken)},
+                                                   {u"device_name"_s, u"Kasir Depan"_s},
+                                                   {u"created_at"_s, u"2026-03-14T01:00:00.000Z"_s},
+                                                   {u"expires_at"_s, u"2026-03-14T13:00:00.000Z"_s}}}},
+            {u"tables"_s,
+             QJsonObject{
+                 {u"patients"_s, QJsonArray{QJsonObject{{u"id"_s, 1},
+                                                        {u"no_rm"_s, u"240001"_s},
+                                                        {u"nama_pasien"_s, u"Arka Pratama"_s},
+                                                        {u"display_guardian"_s, u"Dewi"_s},
+                                                        {u"points_balance"_s, 15}}}},
+                 {u"invoices"_s,
+                  QJsonArray{QJsonObject{{u"id"_s, 9},
+                                         {u"invoice_no"_s, u"INV-NVR/26/00001"_s},
+                                         {u"patient_id"_s, 1},
+                                         {u"transaction_type"_s, u"LUNAS"_s},
+                                         {u"issued_at"_s, u"2026-03-14 09:00:00"_s},
+                                         {u"gross_amount"_s, 175000},
+                                         {u"total_amount"_s, 175000},
+                                         {u"paid_amount"_s, 175000},
+                                         {u"outstanding_amount"_s, 0},
+                                         {u"status"_s, u"PAID"_s},
+                                         {u"receipt_available"_s, true},
+                                         {u"items"_s, QJsonArray{QJsonObject{{u"service_code"_s, u"TW01"_s},
+                                                                             {u"qty"_s, 1},
+                                                                             {u"unit_price"_s, 175000},
+                                                                             {u"subtotal"_s, 175000}}}}}}},
+                 {u"payments"_s,
+                  QJsonArray{QJsonObject{{u"id"_s, 5},
+                                         {u"transaction_no"_s, u"TRX-NVR-260001"_s},
+                                         {u"invoice_id"_s, 9},
+                                         {u"paid_at"_s, u"2026-03-14 09:00:00"_s},
+                                         {u"amount"_s, 175000},
+                                         {u"amount_received"_s, 200000},
+                                         {u"change_amount"_s, 25000},
+                                         {u"status"_s, u"posted"_s},
+                                         {u"parts"_s, QJsonArray{QJsonObject{{u"method"_s, u"CASH"_s},
+                                                                             {u"amount"_s, 175000},
+                                                                             {u"amount_received"_s, 200000},
+                                                                             {u"change_amount"_s, 25000}}}}}}},
+                 {u"checkout_requests"_s, QJsonArray{QJsonObject{{u"id"_s, 1},
+                                                                 {u"key"_s, u"kunci-lama"_s},
+                                                                 {u"employee_id"_s, 7},
+                                                                 {u"fingerprint"_s, u"f"_s},
+                                                                 {u"created_at"_s, u"2026-03-14 09:00:00"_s},
+                                                                 {u"answer"_s, answer}}}},
+             }},
+            {u"sequences"_s, QJsonObject{{u"invoice_no/26"_s, 1}, {u"transaction_no/26"_s, 1}, {u"patients"_s, 1}}},
+            {u"settings"_s, QJsonObject{{u"cashier"_s, QJsonObject{{u"invoice_prefix"_s, u"INV-NVR"_s},
+                                                                    {u"transaction_prefix"_s, u"TRX-NVR"_s}}}}},
+        };
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(state).toJson());
+        file.close();
+
+        DemoPortalOptions options;
+        options.databasePath = path;
+        {
+            auto portal = startPortal(options);
+            QVERIFY(portal->port() != 0);
+            QVERIFY(portal->loadedFromFile());
+            QCOMPARE(portal->importedStatePath(), path + u".json-lama"_s);
+            QVERIFY(QFile::exists(path + u".json-lama"_s));
+            PortalDatabase &db = portal->database();
+            QCOMPARE(db.count(u"invoice_items"_s), 1);
+            QCOMPARE(db.count(u"payment_parts"_s), 1);
+            QCOMPARE(PatientsEndpoint::patientAt(db, 0)->value(u"display_guardian"_s).toString(), QString());
+            QCOMPARE(portal->identity().employeeByNo(u"2618100007"_s)->failedLogins, 2);
+
+            EXPECT_OK(get(authPath(u"clinic-session"_s), pairingToken, portal.get()));
+            EXPECT_OK(get(authPath(u"employee-session"_s), sessionToken, portal.get()));
+            PortalCaller caller(*portal);
+            const PortalReply resent = caller.post(u"/api/v1/ms/cashier.php"_s, {{u"action"_s, u"checkout"_s}},
+                                                   sessionToken, {{"Idempotency-Key", "kunci-lama"}});
+            // The stored sale is found by its key: another body is refused rather than sold twice.
+            QCOMPARE(resent.body.value(u"error"_s).toString(), u"idempotency_key_reused"_s);
+            PortalTransaction transaction(db, PortalDatabase::Mode::Write);
+            QCOMPARE(BillingRecords::nextInvoiceNo(db, QDate(2026, 3, 14)), u"INV-NVR/26/00002"_s);
+        }
+        // The next start opens the database; the JSON is not read again.
+        auto again = startPortal(options);
+        QVERIFY(again->loadedFromFile());
+        QVERIFY(again->importedStatePath().isEmpty());
+        EXPECT_OK(get(authPath(u"clinic-session"_s), pairingToken, again.get()));
+    }
+
+    // A file that is neither a database nor an old state is refused and left untouched.
+    void startRefusesAFileItCannotRead_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("torn JSON state") << QByteArray("{\"format\": 1, \"clinics\": ")
+                                         << u"tidak dapat diimpor"_s;
+        QTest::newRow("JSON of another kind") << QByteArray("{\"format\": 7}") << u"format tidak dikenal"_s;
+        QTest::newRow("no database") << QByteArray(4096, 'x') << u"tidak dapat dibuka"_s;
+    }
+
+    void startRefusesAFileItCannotRead()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
         QTemporaryDir dir;
         DemoPortalOptions options;
         options.port = 0;
-        options.statePath = dir.filePath(u"broken.json"_s);
-        QFile file(options.statePath);
+        options.databasePath = dir.filePath(u"broken.db"_s);
+        QFile file(options.databasePath);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{\"format\": 1, \"clinics\": ");
+        file.write(content);
         file.close();
         DemoPortal portal;
         QString error;
         QVERIFY(!portal.start(options, &error));
-        QVERIFY2(error.contains(u"broken.json"_s), qPrintable(error));
-        // The broken file is left for the operator to look at.
-        QVERIFY(QFile(options.statePath).size() > 0);
+        QVERIFY2(error.contains(u"broken.db"_s) && error.contains(expected), qPrintable(error));
+        QFile kept(options.databasePath);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), content);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "core/format/format.h"
 #include "core/session/session_controller.h"
 #include "demo_portal.h"
+#include "patients_endpoint.h"
 #include "demo_seed.h"
 #include "pages/cashier/patient_picker_dialog.h"
 #include "pages/cashier/picker_list.h"
@@ -118,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(!page.cashierShift().value(u"shift_code"_s).toString().isEmpty());
 
         // A patient whose certificate covers speech therapy.
-        const QJsonObject holder = m_portal.state().records(u"patients"_s).at(3);
+        const QJsonObject holder = *PatientsEndpoint::patientAt(m_portal.database(), 3);
         const QString noRm = holder.value(u"no_rm"_s).toString();
         QTest::mouseClick(page.findChild<QWidget *>(u"patientBox"_s), Qt::LeftButton, {}, QPoint(30, 20));
         PatientPickerDialog *patients = nullptr;

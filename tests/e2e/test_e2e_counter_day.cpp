@@ -301,8 +301,8 @@ private Q_SLOTS:
         typeAmount(*page, 1, QString::number(qint64(cashReceived)));
         QCOMPARE(page->paymentPanel()->findChild<QLabel *>(u"calcChange"_s)->text(), idr(change));
 
-        const qsizetype paymentsBefore = m_portal.state().records(u"payments"_s).size();
-        const qsizetype invoicesBefore = m_portal.state().records(u"invoices"_s).size();
+        const qsizetype paymentsBefore = m_portal.database().count(u"payments"_s);
+        const qsizetype invoicesBefore = m_portal.database().count(u"invoices"_s);
 
         // The portal records the sale but its answer is lost on the way back.
         m_proxy->dropCheckoutAnswers = true;
@@ -312,10 +312,10 @@ private Q_SLOTS:
         QVERIFY(m_proxy->droppedAnswers >= 1);
         QVERIFY2(page->pageMessage().contains(u"Riwayat Transaksi"_s), qPrintable(page->pageMessage()));
         QCOMPARE(page->cart().size(), 2);
-        QCOMPARE(m_portal.state().records(u"payments"_s).size(), paymentsBefore + 1);
+        QCOMPARE(m_portal.database().count(u"payments"_s), paymentsBefore + 1);
         const QJsonArray keys = [this] {
             QJsonArray found;
-            for (const QJsonObject &record : m_portal.state().records(u"checkout_requests"_s))
+            for (const QJsonObject &record : m_portal.database().rows(u"SELECT key FROM idempotency_keys"_s))
                 found.append(record.value(u"key"_s));
             return found;
         }();
@@ -330,9 +330,9 @@ private Q_SLOTS:
         QTest::mouseClick(confirm->findChild<QPushButton *>(u"confirmResendButton"_s), Qt::LeftButton);
         CheckoutSuccessDialog *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = visibleChild<CheckoutSuccessDialog>(*page)) != nullptr, 10000);
-        QCOMPARE(m_portal.state().records(u"payments"_s).size(), paymentsBefore + 1);
-        QCOMPARE(m_portal.state().records(u"invoices"_s).size(), invoicesBefore + 1);
-        QCOMPARE(m_portal.state().records(u"checkout_requests"_s).size(), 1);
+        QCOMPARE(m_portal.database().count(u"payments"_s), paymentsBefore + 1);
+        QCOMPARE(m_portal.database().count(u"invoices"_s), invoicesBefore + 1);
+        QCOMPARE(m_portal.database().count(u"idempotency_keys"_s), 1);
         const QJsonObject first = dialog->data();
         const QString saleNo = first.value(u"transaction_no"_s).toString();
         QVERIFY(!saleNo.isEmpty());
@@ -376,7 +376,7 @@ private Q_SLOTS:
         QCOMPARE(second.value(u"outstanding_amount"_s).toDouble(), installmentTotal);
         QCOMPARE(second.value(u"due_at"_s).toString(), Cashier::ymd(QDate::currentDate().addDays(7)));
         QCOMPARE(second.value(u"payments"_s).toArray(), QJsonArray());
-        QCOMPARE(m_portal.state().records(u"payments"_s).size(), paymentsBefore + 1); // nothing paid
+        QCOMPARE(m_portal.database().count(u"payments"_s), paymentsBefore + 1); // nothing paid
         dialog->findChild<QPushButton *>(u"doneButton"_s)->click();
         QTRY_VERIFY(page->cart().isEmpty());
 
@@ -407,7 +407,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!AppPdfPreviewDialog::isOpen());
 
         // The portal agrees: the shift expected what went into the drawer, once.
-        const QList<QJsonObject> shifts = m_portal.state().records(u"cashier_shifts"_s);
+        const QList<QJsonObject> shifts = m_portal.database().rows(u"SELECT * FROM cashier_shifts"_s);
         const auto closed = std::find_if(shifts.cbegin(), shifts.cend(), [](const QJsonObject &shift) {
             return valueText(shift.value(u"status"_s)).toLower() == u"closed"_s &&
                    std::abs(shift.value(u"opening_cash"_s).toDouble() - 500000) < 0.005 &&

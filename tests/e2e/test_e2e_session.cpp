@@ -98,7 +98,7 @@ private Q_SLOTS:
         // The dashboard shows the portal's own figures: the seeded patients are counted.
         QTRY_VERIFY_WITH_TIMEOUT(root.findChild<MetricCard *>(u"patientsCard"_s), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(root.findChild<MetricCard *>(u"patientsCard"_s)->value(),
-                                  QString::number(m_portal.state().records(u"patients"_s).size()), 10000);
+                                  QString::number(m_portal.database().count(u"patients"_s)), 10000);
 
         QTest::mouseClick(root.findChild<QToolButton *>(u"logoutButton"_s), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(root.currentScreen(), NolvariZadeduduroApp::Screen::Login, 10000);

@@ -2,6 +2,7 @@
 
 #include "portal_auth.h"
 #include "portal_context.h"
+#include "portal_input.h"
 #include "portal_json.h"
 #include "portal_router.h"
 
@@ -12,6 +13,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString authBase = u"/api/v1/auth/"_s;
+constexpr int maxPasswordLength = 256;
 
 // Verifying against a throw-away hash when the account does not exist keeps the answer time the
 // same, so the time does not tell which clinic codes or employee IDs exist.
@@ -23,7 +25,11 @@ void spendVerifyTime(const QString &password)
 
 QString deviceNameOf(const QJsonObject &body)
 {
-    const QString name = portaljson::text(body.value(u"device_name"_s)).simplified().left(160);
+    // The program composes the name from the host name; a long one is cut rather than refused, so
+    // that no computer is kept from pairing by its name.
+    const QString name = portalinput::text(body.value(u"device_name"_s), u"Nama perangkat"_s, portalinput::noteLength)
+                             .simplified()
+                             .left(160);
     return name.isEmpty() ? u"Perangkat tanpa nama"_s : name;
 }
 
@@ -51,13 +57,13 @@ QJsonObject sessionFields(const PortalClinic &clinic, const PortalEmployee &empl
 PortalReply clinicLogin(PortalContext &context, const PortalRequest &request)
 {
     const QJsonObject body = request.jsonBody();
-    const QString code = portaljson::text(body.value(u"clinic_code"_s)).trimmed().toUpper();
-    const QString password = portaljson::text(body.value(u"password"_s));
+    const QString code =
+        portalinput::text(body.value(u"clinic_code"_s), u"ID Klinik"_s, portalinput::codeLength).trimmed().toUpper();
+    const QString password = portalinput::text(body.value(u"password"_s), u"Password"_s, maxPasswordLength);
     if (code.isEmpty() || password.isEmpty())
         throw PortalError(400, u"clinic_code_and_password_required"_s);
 
-    PortalState &state = context.state();
-    const PortalClinic *clinic = state.clinicByCode(code);
+    const std::optional<PortalClinic> clinic = context.identity().clinicByCode(code);
     if (!clinic) {
         spendVerifyTime(password);
         throw PortalError(401, u"invalid_clinic_credentials"_s);
@@ -68,29 +74,23 @@ PortalReply clinicLogin(PortalContext &context, const PortalRequest &request)
         throw PortalError(403, u"clinic_inactive"_s);
 
     const QString token = portaltoken::generate();
-    DevicePairing pairing;
-    pairing.id = state.nextId(u"pairings"_s);
-    pairing.clinicId = clinic->id;
-    pairing.tokenDigest = portaltoken::digest(token);
-    pairing.deviceName = deviceNameOf(body);
-    pairing.pairedAt = context.now();
-    const QJsonObject clinicJson = clinic->publicJson();
-    state.pairings().append(pairing);
-    context.commit();
+    const QString deviceName = deviceNameOf(body);
+    const QDateTime pairedAt = context.now();
+    context.identity().addPairing(clinic->id, portaltoken::digest(token), deviceName, pairedAt);
 
     return PortalReply::ok({
         {u"access_token"_s, token},
         {u"token_type"_s, u"Bearer"_s},
-        {u"clinic"_s, clinicJson},
-        {u"device"_s, QJsonObject{{u"device_name"_s, pairing.deviceName},
-                                  {u"paired_at"_s, portaljson::dateTimeText(pairing.pairedAt)}}},
+        {u"clinic"_s, clinic->publicJson()},
+        {u"device"_s, QJsonObject{{u"device_name"_s, deviceName},
+                                  {u"paired_at"_s, portaljson::dateTimeText(pairedAt)}}},
     });
 }
 
 PortalReply clinicSession(PortalContext &context, const PortalRequest &request)
 {
     const PairedDevice device = PortalAuth::requirePairing(context, request);
-    const DevicePairing *pairing = context.state().pairing(device.pairingId);
+    const std::optional<DevicePairing> pairing = context.identity().pairing(device.pairingId);
     return PortalReply::ok({
         {u"clinic"_s, device.clinic.publicJson()},
         {u"device"_s, QJsonObject{{u"device_name"_s, device.deviceName},
@@ -104,11 +104,10 @@ PortalReply clinicLogout(PortalContext &context, const PortalRequest &request)
     const QString token = request.accessToken();
     if (token.isEmpty())
         throw PortalError(401, u"pairing_required"_s);
-    const DevicePairing *pairing = context.state().pairingByToken(token);
+    const std::optional<DevicePairing> pairing = context.identity().pairingByToken(token);
     if (!pairing)
         throw PortalError(401, u"invalid_pairing_token"_s);
-    context.state().removePairing(pairing->id);
-    context.commit();
+    context.identity().removePairing(pairing->id);
     return PortalReply::ok();
 }
 
@@ -116,34 +115,33 @@ PortalReply employeeLogin(PortalContext &context, const PortalRequest &request)
 {
     const PairedDevice device = PortalAuth::requirePairing(context, request);
     const QJsonObject body = request.jsonBody();
-    const QString employeeNo = portaljson::text(body.value(u"employee_id"_s)).trimmed();
-    const QString password = portaljson::text(body.value(u"password"_s));
+    const QString employeeNo =
+        portalinput::text(body.value(u"employee_id"_s), u"ID Karyawan"_s, portalinput::codeLength).trimmed();
+    const QString password = portalinput::text(body.value(u"password"_s), u"Password"_s, maxPasswordLength);
     if (employeeNo.isEmpty() || password.isEmpty())
         throw PortalError(400, u"employee_id_and_password_required"_s,
                           u"ID Karyawan dan password wajib diisi."_s);
 
-    PortalState &state = context.state();
-    PortalEmployee *employee = state.employeeByNo(employeeNo);
+    IdentityStore &identity = context.identity();
+    std::optional<PortalEmployee> employee = identity.employeeByNo(employeeNo);
     AuthEndpoints::verifyEmployeePassword(context, employee, password);
 
     // Membership and account state are told only to someone who knows the password.
     if (employee->clinicId != device.clinic.id)
         throw PortalError(403, u"employee_not_in_paired_clinic"_s);
-    PortalAuth::checkEmployeeAccount(state, *employee);
+    PortalAuth::checkEmployeeAccount(context, *employee);
 
     const QDateTime now = context.now();
+    identity.removeExpiredSessions(now);
     const QString token = portaltoken::generate();
     EmployeeSession session;
-    session.id = state.nextId(u"sessions"_s);
     session.employeeId = employee->id;
     session.pairingId = device.pairingId;
-    session.tokenDigest = portaltoken::digest(token);
     session.deviceName = deviceNameOf(body);
     session.createdAt = now;
     session.expiresAt = now.addSecs(AuthEndpoints::sessionHours * 3600);
-    QJsonObject answer = sessionFields(device.clinic, *employee, *state.role(employee->roleCode));
-    state.sessions().append(session);
-    context.commit();
+    QJsonObject answer = sessionFields(device.clinic, *employee, *identity.role(employee->roleCode));
+    identity.addSession(session, portaltoken::digest(token));
 
     answer.insert(u"access_token"_s, token);
     answer.insert(u"token_type"_s, u"Bearer"_s);
@@ -155,9 +153,8 @@ PortalReply employeeSession(PortalContext &context, const PortalRequest &request
 {
     const SignedInEmployee signedIn = PortalAuth::requireEmployee(context, request);
     QJsonObject answer = sessionFields(signedIn.clinic, signedIn.employee, signedIn.role);
-    for (const EmployeeSession &session : context.state().sessions())
-        if (session.id == signedIn.sessionId)
-            answer.insert(u"expires_at"_s, portaljson::dateTimeText(session.expiresAt));
+    if (const std::optional<EmployeeSession> session = context.identity().sessionByToken(request.accessToken()))
+        answer.insert(u"expires_at"_s, portaljson::dateTimeText(session->expiresAt));
     return PortalReply::ok(answer);
 }
 
@@ -165,12 +162,11 @@ PortalReply employeeLogout(PortalContext &context, const PortalRequest &request)
 {
     // Logging out ends the session even when the account was switched off meanwhile.
     const QString token = request.accessToken();
-    const EmployeeSession *session = context.state().sessionByToken(token);
+    const std::optional<EmployeeSession> session = context.identity().sessionByToken(token);
     if (!session)
         throw PortalError(401, u"invalid_employee_token"_s,
                           u"Sesi login karyawan sudah berakhir atau tidak valid. Silakan login kembali."_s);
-    context.state().removeSession(session->id);
-    context.commit();
+    context.identity().removeSession(session->id);
     return PortalReply::ok();
 }
 
@@ -178,7 +174,8 @@ PortalReply employeeLogout(PortalContext &context, const PortalRequest &request)
 
 namespace AuthEndpoints {
 
-void verifyEmployeePassword(PortalContext &context, PortalEmployee *employee, const QString &password)
+void verifyEmployeePassword(PortalContext &context, std::optional<PortalEmployee> &employee,
+                            const QString &password)
 {
     if (!employee) {
         spendVerifyTime(password);
@@ -197,14 +194,16 @@ void verifyEmployeePassword(PortalContext &context, PortalEmployee *employee, co
         const bool locks = employee->failedLogins >= lockAfterFailures;
         if (locks)
             employee->lockedUntil = now.addSecs(lockMinutes * 60);
-        context.commit();
+        // The count is kept although the request is refused.
+        context.identity().saveEmployee(*employee);
         if (locks)
-            throw PortalError(423, u"employee_account_temporarily_locked"_s);
-        throw PortalError(401, u"invalid_employee_credentials"_s);
+            throw PortalError::recorded(423, u"employee_account_temporarily_locked"_s);
+        throw PortalError::recorded(401, u"invalid_employee_credentials"_s);
     }
-    if (employee->failedLogins != 0) {
+    if (employee->failedLogins != 0 || employee->lockedUntil.isValid()) {
         employee->failedLogins = 0;
-        context.commit();
+        employee->lockedUntil = {};
+        context.identity().saveEmployee(*employee);
     }
 }
 

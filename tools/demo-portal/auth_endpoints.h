@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class PortalContext;
 class PortalRouter;
@@ -22,6 +23,7 @@ void registerRoutes(PortalRouter &router, PortalContext &context);
 // one locks the account. Raises the login's refusals; a null employee (unknown ID) is refused in
 // the same time as a wrong password. Every place that takes an employee password uses it, so
 // that no second door guesses without the lock.
-void verifyEmployeePassword(PortalContext &context, PortalEmployee *employee, const QString &password);
+void verifyEmployeePassword(PortalContext &context, std::optional<PortalEmployee> &employee,
+                            const QString &password);
 
 } // namespace AuthEndpoints

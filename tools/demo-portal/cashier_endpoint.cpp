@@ -4,16 +4,19 @@
 #include "cashier_rules.h"
 #include "cashier_shift_endpoint.h"
 #include "portal_auth.h"
+#include "patients_endpoint.h"
 #include "portal_context.h"
+#include "portal_input.h"
 #include "portal_json.h"
 #include "portal_router.h"
-#include "portal_state.h"
+#include "services_endpoint.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -22,6 +25,7 @@ namespace {
 
 const QString cashierPath = u"/api/v1/ms/cashier"_s;
 const QString featureLabel = u"Kasir / Transaksi"_s;
+const QString checkoutScope = u"cashier.checkout"_s;
 const QString noShiftReason =
     u"Shift Kasir belum dibuka. Buka menu Shift Kasir untuk membuka shift sebelum bertransaksi."_s;
 
@@ -37,42 +41,25 @@ qint64 idOf(const QJsonObject &record, const QString &key = u"id"_s)
     return portaljson::integer(record.value(key));
 }
 
-const QJsonObject *patientByNoRm(const PortalState &state, const QString &noRm)
-{
-    if (noRm.isEmpty())
-        return nullptr;
-    for (const QJsonObject &patient : state.records(PortalTable::patients))
-        if (portaljson::text(patient.value(u"no_rm"_s)).trimmed() == noRm)
-            return &patient;
-    return nullptr;
-}
-
-QList<QJsonObject> certificatesOf(const PortalState &state, const QJsonObject &patient)
-{
-    QList<QJsonObject> certificates;
-    const QString noRm = portaljson::text(patient.value(u"no_rm"_s));
-    for (const QJsonObject &certificate : state.records(PortalTable::sktm))
-        if (idOf(certificate, u"patient_id"_s) == idOf(patient) ||
-            (!noRm.isEmpty() && portaljson::text(certificate.value(u"no_rm"_s)) == noRm))
-            certificates.append(certificate);
-    return certificates;
-}
+// At most this many lines in one sale.
+constexpr int maxSaleLines = 50;
 
 // The catalogue record an item names: by "service_catalog_id" first, else by "service_code".
-QJsonObject serviceOf(const PortalState &state, const QJsonObject &item)
+QJsonObject serviceOf(PortalDatabase &db, const QJsonObject &item)
 {
-    const QString id = portaljson::text(item.value(u"service_catalog_id"_s)).trimmed();
-    const QString code = portaljson::text(item.value(u"service_code"_s)).trimmed();
-    for (const QJsonObject &service : state.records(PortalTable::services)) {
-        if (!portaljson::boolean(service.value(u"active"_s), true))
-            continue;
-        if (!id.isEmpty()
-                ? portaljson::text(service.value(u"id"_s)) == id
-                : portaljson::text(service.value(u"service_code"_s)).compare(code, Qt::CaseInsensitive) == 0)
-            return service;
-    }
-    refuse(u"service_not_found"_s,
-           u"Layanan %1 tidak ditemukan di katalog."_s.arg(id.isEmpty() ? code : u"#"_s + id));
+    const QString id =
+        portalinput::text(item.value(u"service_catalog_id"_s), u"ID layanan"_s, portalinput::codeLength).trimmed();
+    const QString code =
+        portalinput::text(item.value(u"service_code"_s), u"Kode layanan"_s, portalinput::codeLength).trimmed();
+    bool numeric = false;
+    const qint64 number = id.toLongLong(&numeric);
+    const std::optional<QJsonObject> service = !id.isEmpty()
+                                                   ? (numeric ? ServicesEndpoint::serviceById(db, number) : std::nullopt)
+                                                   : ServicesEndpoint::serviceByCode(db, code);
+    if (!service || !service->value(u"active"_s).toBool())
+        refuse(u"service_not_found"_s,
+               u"Layanan %1 tidak ditemukan di katalog."_s.arg(id.isEmpty() ? code : u"#"_s + id));
+    return *service;
 }
 
 // A sale as the quote and the checkout see it: the patient and the quote recomputed from the
@@ -84,39 +71,42 @@ struct Sale
     QJsonObject settings;
 };
 
-Sale prepareSale(const PortalState &state, const QJsonObject &body, const QDate &today)
+Sale prepareSale(PortalDatabase &db, const QJsonObject &body, const QDate &today)
 {
-    const QString noRm = portaljson::text(body.value(u"no_rm"_s)).trimmed();
+    using namespace portalinput;
+    const QString noRm = text(body.value(u"no_rm"_s), u"No. RM"_s, codeLength).trimmed();
+    text(body.value(u"patient_name"_s), u"Nama pasien"_s, nameLength);
     if (noRm.isEmpty())
         refuse(u"patient_required"_s, u"Pilih pasien terlebih dahulu."_s);
-    const QJsonObject *patient = patientByNoRm(state, noRm);
+    const std::optional<QJsonObject> patient = PatientsEndpoint::patientByNoRm(db, noRm);
     // 422 rather than 404: the cashier tries the next path form on 404.
     if (!patient)
         refuse(u"patient_not_found"_s, u"Pasien dengan No. RM %1 tidak ditemukan."_s.arg(noRm));
 
     CashierRules::QuoteRequest request;
-    const QJsonArray items = body.value(u"items"_s).toArray();
+    const QJsonArray items = list(body.value(u"items"_s), u"Daftar layanan"_s);
     if (items.isEmpty())
         refuse(u"items_required"_s, u"Tambahkan minimal satu layanan ke transaksi."_s);
+    if (items.size() > maxSaleLines)
+        refuse(u"too_many_items"_s, u"Satu transaksi paling banyak %1 layanan."_s.arg(maxSaleLines));
     for (const QJsonValue &value : items) {
-        const QJsonObject item = value.toObject();
-        const qint64 quantity = portaljson::integer(item.value(u"quantity"_s), 1);
-        if (quantity < 1)
-            refuse(u"invalid_quantity"_s, u"Jumlah layanan minimal 1."_s);
-        request.items.append({serviceOf(state, item), quantity});
+        const QJsonObject item = object(value, u"layanan"_s);
+        const qint64 quantity = whole(item.value(u"quantity"_s), u"Jumlah layanan"_s, 1, maxQuantity, 1, u"invalid_quantity"_s);
+        request.items.append({serviceOf(db, item), quantity});
     }
-    request.useSktm = portaljson::boolean(body.value(u"use_sktm"_s), true);
-    request.discountPercent = portaljson::number(body.value(u"manual_discount_percent"_s));
-    request.discountAmount = portaljson::number(body.value(u"manual_discount_amount"_s));
-    request.voucherCode = portaljson::text(body.value(u"voucher_code"_s));
-    request.pointsRequested = portaljson::integer(body.value(u"points_redeem"_s));
+    request.useSktm = flag(body.value(u"use_sktm"_s), u"Pakai SKTM"_s, true);
+    request.discountPercent = percent(body.value(u"manual_discount_percent"_s), u"Potongan persen"_s).value_or(0);
+    request.discountAmount = amount(body.value(u"manual_discount_amount"_s), u"Potongan nominal"_s, u"invalid_discount"_s).value_or(0);
+    request.voucherCode = text(body.value(u"voucher_code"_s), u"Kode voucher"_s, codeLength);
+    request.pointsRequested =
+        whole(body.value(u"points_redeem"_s), u"Poin yang dipakai"_s, 0, CashierRules::maxPoints, 0);
 
     Sale sale;
     sale.patient = *patient;
-    sale.settings = CashierRules::settings(state);
+    sale.settings = CashierRules::settings(db);
     CashierRules::QuoteFacts facts;
-    facts.sktm = certificatesOf(state, *patient);
-    facts.vouchers = state.records(PortalTable::vouchers);
+    facts.sktm = PatientsEndpoint::certificatesOf(db, idOf(*patient));
+    facts.vouchers = db.rows(u"SELECT * FROM vouchers ORDER BY id"_s, {}, RowShape{{u"active"_s}, {}});
     facts.pointsBalance = portaljson::integer(patient->value(u"points_balance"_s));
     facts.settings = sale.settings;
     facts.today = today;
@@ -128,13 +118,16 @@ PortalReply cashierContext(PortalContext &context, const PortalRequest &request)
 {
     const SignedInEmployee signedIn =
         PortalAuth::requirePermission(context, request, u"transactions"_s, featureLabel);
-    PortalState &state = context.state();
-    const QJsonObject *shift = CashierShiftEndpoint::openShiftOf(state, signedIn.employee.id);
-    const QJsonObject *patient = patientByNoRm(state, request.queryValue(u"no_rm"_s).trimmed());
+    PortalDatabase &db = context.db();
+    const std::optional<QJsonObject> shift = CashierShiftEndpoint::openShiftOf(db, signedIn.employee.id);
+    const QString noRm =
+        portalinput::text(QJsonValue(request.queryValue(u"no_rm"_s)), u"No. RM"_s, portalinput::codeLength).trimmed();
+    const std::optional<QJsonObject> patient =
+        noRm.isEmpty() ? std::nullopt : PatientsEndpoint::patientByNoRm(db, noRm);
 
     QJsonArray sktm;
     if (patient)
-        for (const QJsonObject &certificate : certificatesOf(state, *patient))
+        for (const QJsonObject &certificate : PatientsEndpoint::certificatesOf(db, idOf(*patient)))
             if (CashierRules::isActiveSktm(certificate, context.today()))
                 sktm.append(certificate);
     QJsonArray methods;
@@ -142,12 +135,11 @@ PortalReply cashierContext(PortalContext &context, const PortalRequest &request)
         methods.append(method);
 
     return PortalReply::data(QJsonObject{
-        {u"cashier_can_transact"_s, shift != nullptr},
+        {u"cashier_can_transact"_s, shift.has_value()},
         {u"cashier_block_reason"_s, shift ? QString() : noShiftReason},
-        {u"cashier_shift"_s,
-         shift ? QJsonValue(CashierShiftEndpoint::shiftJson(state, *shift)) : QJsonValue()},
-        {u"attendance"_s, CashierShiftEndpoint::attendanceJson(state, signedIn.employee, context.now())},
-        {u"settings"_s, CashierRules::settings(state)},
+        {u"cashier_shift"_s, shift ? QJsonValue(CashierShiftEndpoint::shiftJson(db, *shift)) : QJsonValue()},
+        {u"attendance"_s, CashierShiftEndpoint::attendanceJson(db, signedIn.employee, context.now())},
+        {u"settings"_s, CashierRules::settings(db)},
         {u"patient"_s, patient ? QJsonValue(*patient) : QJsonValue()},
         {u"points_balance"_s, patient ? portaljson::integer(patient->value(u"points_balance"_s)) : 0},
         {u"sktm"_s, sktm},
@@ -157,7 +149,7 @@ PortalReply cashierContext(PortalContext &context, const PortalRequest &request)
 
 PortalReply quoteAnswer(PortalContext &context, const QJsonObject &body)
 {
-    const Sale sale = prepareSale(context.state(), body, context.today());
+    const Sale sale = prepareSale(context.db(), body, context.today());
     QJsonObject data = sale.quote.toJson();
     data.insert(u"no_rm"_s, sale.patient.value(u"no_rm"_s));
     data.insert(u"patient_name"_s, sale.patient.value(u"nama_pasien"_s));
@@ -169,27 +161,35 @@ PortalReply quoteAnswer(PortalContext &context, const QJsonObject &body)
 PortalReply saveSettings(PortalContext &context, const PortalRequest &request, const QJsonObject &body)
 {
     PortalAuth::requirePermission(context, request, u"settings"_s, u"Pengaturan Kasir"_s);
-    PortalState &state = context.state();
-    QJsonObject stored = state.settings().value(u"cashier"_s).toObject();
+    PortalDatabase &db = context.db();
+    QJsonObject stored = db.setting(u"cashier"_s).toObject();
 
-    auto wholeField = [&body](const QString &key, const QString &label) -> std::optional<qint64> {
+    // Each figure has a ceiling, so that the points arithmetic of a later sale cannot overflow.
+    auto wholeField = [&body](const QString &key, const QString &label, qint64 max) -> std::optional<qint64> {
         if (!body.contains(key))
             return std::nullopt;
         const double value = portaljson::number(body.value(key), std::nan(""));
-        if (!std::isfinite(value) || value < 0 || value != std::trunc(value) || value > 1e12)
-            refuse(u"invalid_settings"_s, u"%1 harus berupa bilangan bulat 0 atau lebih."_s.arg(label));
+        if (!std::isfinite(value) || value < 0 || value != std::trunc(value) || value > static_cast<double>(max))
+            refuse(u"invalid_settings"_s, u"%1 harus berupa bilangan bulat dari 0 sampai %2."_s.arg(
+                                              label, CashierRules::rupiah(static_cast<double>(max)).mid(3)));
         return static_cast<qint64>(value);
     };
+    const auto maxAmount = static_cast<qint64>(portalinput::maxAmount);
     if (body.contains(u"points_enabled"_s))
-        stored.insert(u"points_enabled"_s, portaljson::boolean(body.value(u"points_enabled"_s)) ? 1 : 0);
-    for (const auto &[key, label] : {std::pair{u"point_value_rupiah"_s, u"Nilai 1 poin"_s},
-                                     std::pair{u"earn_basis_rupiah"_s, u"Belanja setiap"_s},
-                                     std::pair{u"earn_points"_s, u"Mendapat poin"_s},
-                                     std::pair{u"transaction_digits"_s, u"Digit nomor urut"_s}})
-        if (const std::optional<qint64> value = wholeField(key, label))
+        stored.insert(u"points_enabled"_s,
+                      portalinput::flag(body.value(u"points_enabled"_s), u"Poin loyalitas"_s, false) ? 1 : 0);
+    for (const auto &[key, label, max] :
+         {std::tuple{u"point_value_rupiah"_s, u"Nilai 1 poin"_s, maxAmount},
+          std::tuple{u"earn_basis_rupiah"_s, u"Belanja setiap"_s, maxAmount},
+          std::tuple{u"earn_points"_s, u"Mendapat poin"_s, CashierRules::maxPoints},
+          std::tuple{u"transaction_digits"_s, u"Digit nomor urut"_s, qint64(1000)}})
+        if (const std::optional<qint64> value = wholeField(key, label, max))
             stored.insert(key, *value);
     if (body.contains(u"transaction_prefix"_s)) {
-        const QString prefix = portaljson::text(body.value(u"transaction_prefix"_s)).trimmed().toUpper();
+        const QString prefix =
+            portalinput::text(body.value(u"transaction_prefix"_s), u"Prefix"_s, portalinput::codeLength)
+                .trimmed()
+                .toUpper();
         static const QRegularExpression allowed(u"^[A-Z0-9/-]{0,20}$"_s);
         if (!allowed.match(prefix).hasMatch())
             refuse(u"invalid_settings"_s,
@@ -207,14 +207,13 @@ PortalReply saveSettings(PortalContext &context, const PortalRequest &request, c
             refuse(u"invalid_settings"_s, u"Belanja setiap harus lebih dari 0 jika poin loyalitas aktif."_s);
     }
 
-    state.settings().insert(u"cashier"_s, stored);
-    context.commit();
-    return PortalReply::data(QJsonObject{{u"settings"_s, CashierRules::settings(state)}});
+    db.setSetting(u"cashier"_s, stored);
+    return PortalReply::data(QJsonObject{{u"settings"_s, CashierRules::settings(db)}});
 }
 
 QDate dueDateOf(const QJsonObject &body, const QDate &today)
 {
-    const QString text = portaljson::text(body.value(u"due_at"_s)).trimmed();
+    const QString text = portalinput::text(body.value(u"due_at"_s), u"Tanggal jatuh tempo"_s, 32).trimmed();
     if (text.isEmpty())
         refuse(u"due_date_required"_s,
                u"Pilih tanggal jatuh tempo terlebih dahulu untuk transaksi cicilan."_s);
@@ -242,46 +241,48 @@ PortalReply checkout(PortalContext &context, const PortalRequest &request, const
 {
     const SignedInEmployee signedIn =
         PortalAuth::requirePermission(context, request, u"transactions"_s, featureLabel);
-    PortalState &state = context.state();
+    PortalDatabase &db = context.db();
 
     // A resend of a checkout whose answer was lost gets the first answer and records nothing; the
-    // same key with another payload is a fault of the client, never a second sale.
+    // same key with another payload is a fault of the client, never a second sale. The key is
+    // looked up inside this request's write transaction, so that of two requests with one key the
+    // second sees the first one's sale.
     const QString key = QString::fromUtf8(request.header("idempotency-key")).trimmed();
     const QString fingerprint = fingerprintOf(body);
     if (key.size() > CashierEndpoint::maxIdempotencyKeyLength)
-        throw PortalError(400, u"invalid_idempotency_key"_s, u"Idempotency-Key terlalu panjang."_s);
+        throw PortalError(422, u"invalid_idempotency_key"_s, u"Idempotency-Key terlalu panjang."_s);
     if (!key.isEmpty()) {
-        for (const QJsonObject &earlier : state.records(PortalTable::checkoutRequests)) {
-            if (portaljson::text(earlier.value(u"key"_s)) != key)
-                continue;
-            if (idOf(earlier, u"employee_id"_s) == signedIn.employee.id &&
-                portaljson::text(earlier.value(u"fingerprint"_s)) == fingerprint)
-                return {200, earlier.value(u"answer"_s).toObject()};
-            refuse(
-                u"idempotency_key_reused"_s,
-                u"Idempotency-Key ini sudah dipakai untuk transaksi lain. Muat ulang Kasir / Transaksi lalu "
-                "ulangi transaksi."_s);
+        if (const std::optional<QJsonObject> earlier =
+                db.row(u"SELECT employee_id, fingerprint, answer FROM idempotency_keys WHERE scope = ? AND key = ?"_s,
+                       {checkoutScope, key})) {
+            if (idOf(*earlier, u"employee_id"_s) == signedIn.employee.id &&
+                earlier->value(u"fingerprint"_s).toString() == fingerprint)
+                return {200, QJsonDocument::fromJson(earlier->value(u"answer"_s).toString().toUtf8()).object()};
+            refuse(u"idempotency_key_reused"_s,
+                   u"Idempotency-Key ini sudah dipakai untuk transaksi lain. Muat ulang Kasir / Transaksi lalu "
+                   "ulangi transaksi."_s);
         }
     }
 
-    QJsonObject *openShift = CashierShiftEndpoint::openShiftOf(state, signedIn.employee.id);
+    const std::optional<QJsonObject> openShift = CashierShiftEndpoint::openShiftOf(db, signedIn.employee.id);
     if (!openShift)
         throw PortalError(409, u"cashier_shift_closed"_s, noShiftReason);
-    const QJsonObject shift = *openShift;
+    const QJsonObject &shift = *openShift;
     const qint64 shiftId = idOf(shift);
 
     const QDateTime now = context.now();
     const QDate today = now.date();
-    const Sale sale = prepareSale(state, body, today);
+    const Sale sale = prepareSale(db, body, today);
     const CashierRules::Quote &quote = sale.quote;
     const double total = quote.grandTotal;
 
-    QString type = portaljson::text(body.value(u"transaction_type"_s)).trimmed().toUpper();
+    QString type = portalinput::text(body.value(u"transaction_type"_s), u"Jenis transaksi"_s, 16).trimmed().toUpper();
     if (type.isEmpty())
         type = u"LUNAS"_s;
     if (type != u"LUNAS"_s && type != u"CICILAN"_s)
         refuse(u"invalid_transaction_type"_s, u"Jenis transaksi harus LUNAS atau CICILAN."_s);
     const QDate due = type == u"CICILAN"_s ? dueDateOf(body, today) : QDate();
+    const QString notes = portalinput::text(body.value(u"notes"_s), u"Catatan"_s, portalinput::noteLength).trimmed();
     const CashierRules::PaymentSplit split =
         CashierRules::splitPayments(CashierRules::readPaymentLines(body.value(u"payments"_s)), total);
     CashierRules::checkPayments(type, split, total);
@@ -293,53 +294,49 @@ PortalReply checkout(PortalContext &context, const PortalRequest &request, const
         item.insert(u"qty"_s, item.value(u"quantity"_s));
         invoiceItems.append(item);
     }
-    const qint64 invoiceId = BillingRecords::createInvoice(state, sale.patient, invoiceItems, type, now, due,
-                                                           quote.discountTotal());
-    {
-        QJsonObject &invoice = *state.record(PortalTable::invoices, invoiceId);
-        invoice.insert(u"total_amount"_s, total);
-        invoice.insert(u"outstanding_amount"_s, total);
-        invoice.insert(u"status"_s, total > 0.005 ? u"UNPAID"_s : u"PAID"_s);
-        invoice.insert(u"discount_amount_total"_s, quote.discountTotal());
-        invoice.insert(u"sktm_discount_amount"_s, quote.sktmDiscount);
-        invoice.insert(u"manual_discount_percent"_s, quote.discountPercent);
-        invoice.insert(u"manual_percent_amount"_s, quote.percentAmount);
-        invoice.insert(u"manual_discount_amount"_s, quote.manualAmount);
-        invoice.insert(u"voucher_code_snapshot"_s,
-                       quote.voucherCode.isEmpty() ? QJsonValue() : QJsonValue(quote.voucherCode));
-        invoice.insert(u"voucher_amount"_s, quote.voucherAmount);
-        invoice.insert(u"points_redeemed"_s, quote.pointsUsed);
-        invoice.insert(u"points_discount_amount"_s, quote.pointsAmount);
-        invoice.insert(u"notes"_s, portaljson::text(body.value(u"notes"_s)).trimmed());
-        invoice.insert(u"cashier_name"_s, signedIn.employee.fullName);
-        invoice.insert(u"cashier_shift_id"_s, shiftId);
-        invoice.insert(u"shift_code"_s, shift.value(u"shift_code"_s));
-    }
-
     // A full payment may fall short by a cent; that cent is rounded off the bill, so the invoice is
     // settled rather than left open for one cent.
-    if (type == u"LUNAS"_s && split.remaining > 0.005) {
-        QJsonObject &invoice = *state.record(PortalTable::invoices, invoiceId);
-        invoice.insert(u"rounding_amount"_s, split.remaining);
-        invoice.insert(u"discount_amount_total"_s, cents(quote.discountTotal() + split.remaining));
-        invoice.insert(u"total_amount"_s, split.applied);
-        invoice.insert(u"outstanding_amount"_s, split.applied);
-    }
+    const bool roundsOff = type == u"LUNAS"_s && split.remaining > 0.005;
+    const double invoiceTotal = roundsOff ? split.applied : total;
+    const QVariantMap checkoutColumns{
+        {u"total_amount"_s, invoiceTotal},
+        {u"outstanding_amount"_s, invoiceTotal},
+        {u"status"_s, invoiceTotal > 0.005 ? u"UNPAID"_s : u"PAID"_s},
+        {u"discount_amount_total"_s, cents(quote.discountTotal() + (roundsOff ? split.remaining : 0))},
+        {u"rounding_amount"_s, roundsOff ? QVariant(split.remaining) : QVariant()},
+        {u"sktm_discount_amount"_s, quote.sktmDiscount},
+        {u"manual_discount_percent"_s, quote.discountPercent},
+        {u"manual_percent_amount"_s, quote.percentAmount},
+        {u"manual_discount_amount"_s, quote.manualAmount},
+        {u"voucher_code_snapshot"_s,
+         quote.voucherCode.isEmpty() ? QVariant() : QVariant(quote.voucherCode)},
+        {u"voucher_amount"_s, quote.voucherAmount},
+        {u"points_redeemed"_s, quote.pointsUsed},
+        {u"points_discount_amount"_s, quote.pointsAmount},
+        {u"notes"_s, notes},
+        {u"cashier_name"_s, signedIn.employee.fullName},
+        {u"cashier_shift_id"_s, shiftId},
+        {u"shift_code"_s, shift.value(u"shift_code"_s).toString()},
+    };
+    const qint64 invoiceId = BillingRecords::createInvoice(db, sale.patient, invoiceItems, type, now, due,
+                                                           quote.discountTotal(), checkoutColumns);
 
     QJsonObject payment;
     if (split.applied > 0.005)
-        payment = BillingRecords::postPayment(state, invoiceId, split.parts, now, signedIn.employee, shiftId);
-    const QString transactionNo = payment.isEmpty() ? BillingRecords::nextTransactionNo(state, today)
+        payment = BillingRecords::postPayment(db, invoiceId, split.parts, now, signedIn.employee, shiftId);
+    const QString transactionNo = payment.isEmpty() ? BillingRecords::nextTransactionNo(db, today)
                                                     : portaljson::text(payment.value(u"transaction_no"_s));
 
     const qint64 earned = CashierRules::pointsEarned(split.applied, sale.settings);
-    const qint64 balanceAfter = std::max<qint64>(0, quote.pointsBalance - quote.pointsUsed + earned);
-    state.record(PortalTable::patients, idOf(sale.patient))->insert(u"points_balance"_s, balanceAfter);
-
-    QJsonObject &invoice = *state.record(PortalTable::invoices, invoiceId);
-    invoice.insert(u"transaction_no"_s, transactionNo);
-    invoice.insert(u"checkout_payment_id"_s, payment.isEmpty() ? QJsonValue() : payment.value(u"id"_s));
-    invoice.insert(u"points_earned"_s, earned);
+    const qint64 balanceAfter =
+        std::clamp<qint64>(quote.pointsBalance - quote.pointsUsed + earned, 0, CashierRules::maxPoints);
+    db.exec(u"UPDATE patients SET points_balance = ? WHERE id = ?"_s, {balanceAfter, idOf(sale.patient)});
+    db.update(u"invoices"_s, invoiceId,
+              {{u"transaction_no"_s, transactionNo},
+               {u"checkout_payment_id"_s,
+                payment.isEmpty() ? QVariant() : QVariant(idOf(payment))},
+               {u"points_earned"_s, earned}});
+    const QJsonObject invoice = *BillingRecords::invoice(db, invoiceId);
 
     QJsonArray payments;
     for (const PaymentPart &part : split.parts)
@@ -377,16 +374,13 @@ PortalReply checkout(PortalContext &context, const PortalRequest &request, const
     };
     const PortalReply reply = PortalReply::data(data);
     if (!key.isEmpty())
-        state.records(PortalTable::checkoutRequests)
-            .append(QJsonObject{
-                {u"id"_s, state.nextId(PortalTable::checkoutRequests)},
-                {u"key"_s, key},
-                {u"employee_id"_s, signedIn.employee.id},
-                {u"fingerprint"_s, fingerprint},
-                {u"created_at"_s, portaljson::dateTimeText(now)},
-                {u"answer"_s, reply.body},
-            });
-    context.commit();
+        db.insert(u"idempotency_keys"_s,
+                  {{u"scope"_s, checkoutScope},
+                   {u"key"_s, key},
+                   {u"employee_id"_s, signedIn.employee.id},
+                   {u"fingerprint"_s, fingerprint},
+                   {u"created_at"_s, portaljson::dateTimeText(now)},
+                   {u"answer"_s, QString::fromUtf8(QJsonDocument(reply.body).toJson(QJsonDocument::Compact))}});
     return reply;
 }
 
@@ -395,14 +389,15 @@ PortalReply cashierPost(PortalContext &context, const PortalRequest &request)
     // The permission of the page first, so that a stranger learns nothing about the payload.
     PortalAuth::requirePermission(context, request, u"transactions"_s, featureLabel);
     const QJsonObject body = request.jsonBody();
-    const QString action = portaljson::text(body.value(u"action"_s)).trimmed().toLower();
+    const QString action =
+        portalinput::text(body.value(u"action"_s), u"Aksi"_s, portalinput::codeLength).trimmed().toLower();
     if (action == u"quote"_s)
         return quoteAnswer(context, body);
     if (action == u"checkout"_s)
         return checkout(context, request, body);
     if (action == u"settings"_s)
         return saveSettings(context, request, body);
-    throw PortalError(400, u"unknown_action"_s, u"Aksi kasir tidak dikenal: %1."_s.arg(action));
+    throw PortalError(422, u"unknown_action"_s, u"Aksi kasir tidak dikenal: %1."_s.arg(action));
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #include "cashier_rules.h"
 
 #include "portal_http.h"
+#include "portal_input.h"
 #include "portal_json.h"
-#include "portal_state.h"
+#include "portal_database.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,15 +98,16 @@ QString rupiah(double amount)
     double rounded = std::isfinite(amount) ? std::round(amount) : 0.0;
     if (rounded == 0.0)
         rounded = 0.0;
-    QString digits = QString::number(static_cast<qint64>(std::fabs(rounded)));
+    // Printed as a decimal text rather than through a 64-bit integer, so that no amount overflows.
+    QString digits = QString::number(std::fabs(rounded), 'f', 0);
     for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
         digits.insert(at, u'.');
     return (rounded < 0 ? u"-Rp "_s : u"Rp "_s) + digits;
 }
 
-QJsonObject settings(const PortalState &state)
+QJsonObject settings(PortalDatabase &db)
 {
-    const QJsonObject stored = state.settings().value(u"cashier"_s).toObject();
+    const QJsonObject stored = db.setting(u"cashier"_s).toObject();
     auto whole = [&stored](const QString &key, qint64 fallback) {
         return portaljson::integer(stored.value(key), fallback);
     };
@@ -242,8 +244,11 @@ Quote computeQuote(const QuoteRequest &request, const QuoteFacts &facts)
     const bool pointsOn = portaljson::integer(facts.settings.value(u"points_enabled"_s)) == 1;
     quote.pointValue = std::max(0.0, portaljson::number(facts.settings.value(u"point_value_rupiah"_s)));
     if (pointsOn && quote.pointValue > 0) {
-        const auto affordable = static_cast<qint64>(std::floor((left + coveredTolerance) / quote.pointValue));
-        quote.pointsUsed = std::min({quote.pointsRequested, quote.pointsBalance, affordable});
+        // Bounded in floating point first: a tiny point value and a large bill would otherwise
+        // give a count beyond any integer.
+        const double affordable =
+            std::min(std::floor((left + coveredTolerance) / quote.pointValue), static_cast<double>(maxPoints));
+        quote.pointsUsed = std::min({quote.pointsRequested, quote.pointsBalance, static_cast<qint64>(affordable)});
         quote.pointsAmount = std::min(left, cents(static_cast<double>(quote.pointsUsed) * quote.pointValue));
         left = cents(left - quote.pointsAmount);
     }
@@ -264,14 +269,19 @@ QList<PaymentLine> readPaymentLines(const QJsonValue &payments)
                u"Maksimal %1 metode pembayaran dalam satu transaksi."_s.arg(maxPaymentLines));
     QList<PaymentLine> lines;
     for (const QJsonValue &value : array) {
-        const QJsonObject line = value.toObject();
-        const QString method = portaljson::text(line.value(u"method"_s)).trimmed().toUpper();
+        const QJsonObject line = portalinput::object(value, u"metode pembayaran"_s);
+        const QString given = portalinput::text(line.value(u"method"_s), u"Metode pembayaran"_s, 32);
+        const QString method = given.trimmed().toUpper();
         if (!paymentMethods().contains(method))
-            refuse(u"payment_invalid"_s, u"Metode pembayaran \"%1\" tidak dikenal."_s.arg(
-                                             portaljson::text(line.value(u"method"_s))));
-        const double amount = portaljson::number(line.value(u"amount"_s), std::nan(""));
+            refuse(u"payment_invalid"_s, u"Metode pembayaran \"%1\" tidak dikenal."_s.arg(given));
+        const QJsonValue amountValue = line.value(u"amount"_s);
+        const double amount =
+            amountValue.isDouble() || amountValue.isString() ? portaljson::number(amountValue, std::nan("")) : std::nan("");
         if (!std::isfinite(amount) || amount <= 0)
-            refuse(u"payment_invalid"_s, u"Nominal pembayaran %1 harus lebih dari 0."_s.arg(method));
+            refuse(u"payment_invalid"_s, u"Nominal pembayaran %1 harus berupa angka lebih dari 0."_s.arg(method));
+        if (amount > portalinput::maxAmount)
+            refuse(u"invalid_amount"_s,
+                   u"Nominal pembayaran %1 paling banyak Rp 10.000.000.000."_s.arg(method));
         lines.append({method, amount});
     }
     return lines;
@@ -329,9 +339,10 @@ qint64 pointsEarned(double paid, const QJsonObject &settings)
         return 0;
     const double basis = portaljson::number(settings.value(u"earn_basis_rupiah"_s));
     const qint64 earn = portaljson::integer(settings.value(u"earn_points"_s));
-    if (basis <= 0 || earn <= 0 || paid <= 0)
+    if (!std::isfinite(paid) || basis <= 0 || earn <= 0 || paid <= 0)
         return 0;
-    return static_cast<qint64>(std::floor((paid + coveredTolerance) / basis)) * earn;
+    const double points = std::floor((paid + coveredTolerance) / basis) * static_cast<double>(earn);
+    return static_cast<qint64>(std::min(points, static_cast<double>(maxPoints)));
 }
 
 } // namespace CashierRules

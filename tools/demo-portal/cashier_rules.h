@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-class PortalState;
+class PortalDatabase;
 
 // The money rules of the counter, apart from HTTP so that they can be tested on their own: the
 // quote, the split of what the cashier received, the checks of a payment set and the points.
@@ -21,13 +21,14 @@ const QStringList &paymentMethods();
 inline constexpr int maxPaymentLines = 5;
 
 double cents(double amount);
-// "Rp 1.500.000", "-Rp 1.500": whole rupiah, as the cashier page writes them.
+// "Rp 1.500.000", "-Rp 1.500": whole rupiah, as the cashier page writes them. Any finite amount is
+// written in full, however large; it is never converted to a type it does not fit.
 QString rupiah(double amount);
 
 // The clinic's cashier settings with the defaults filled in: "points_enabled" (1 or 0),
 // "point_value_rupiah", "earn_basis_rupiah", "earn_points", "transaction_prefix",
 // "transaction_digits", "invoice_prefix".
-QJsonObject settings(const PortalState &state);
+QJsonObject settings(PortalDatabase &db);
 
 // Whether a low-income certificate counts on the given day: status "active", issued on or before
 // the day and valid until the day or without an end.
@@ -127,7 +128,12 @@ PaymentSplit splitPayments(const QList<PaymentLine> &lines, double total);
 // ("LUNAS") must cover the total, an installment ("CICILAN") must leave something owed.
 void checkPayments(const QString &type, const PaymentSplit &split, double total);
 
-// Points earned on an amount paid: whole multiples of the basis times the points per basis.
+// The largest points figure the counter works with; settings and requests are refused beyond it,
+// so that no points arithmetic can overflow.
+inline constexpr qint64 maxPoints = 1'000'000'000;
+
+// Points earned on an amount paid: whole multiples of the basis times the points per basis, at
+// most maxPoints.
 qint64 pointsEarned(double paid, const QJsonObject &settings);
 
 } // namespace CashierRules

@@ -3,10 +3,11 @@
 #include "auth_endpoints.h"
 #include "cashier_rules.h"
 #include "portal_auth.h"
+#include "billing_records.h"
 #include "portal_context.h"
+#include "portal_input.h"
 #include "portal_json.h"
 #include "portal_router.h"
-#include "portal_state.h"
 
 #include <QTime>
 #include <algorithm>
@@ -27,17 +28,6 @@ constexpr int lateAfterMinutes = 15;
 
 using CashierRules::cents;
 
-bool isPosted(const QJsonObject &payment)
-{
-    return portaljson::text(payment.value(u"status"_s)).compare(u"posted"_s, Qt::CaseInsensitive) == 0;
-}
-
-bool isVoid(const QJsonObject &record)
-{
-    const QString status = portaljson::text(record.value(u"status"_s)).toLower();
-    return status == u"void"_s || status == u"cancelled"_s;
-}
-
 bool isOpen(const QJsonObject &shift)
 {
     return portaljson::text(shift.value(u"status"_s)) == openStatus;
@@ -48,9 +38,9 @@ qint64 idOf(const QJsonObject &record, const QString &key = u"id"_s)
     return portaljson::integer(record.value(key));
 }
 
-QJsonObject findShiftDefinition(const PortalState &state, const QString &code)
+QJsonObject findShiftDefinition(PortalDatabase &db, const QString &code)
 {
-    const QJsonArray shifts = CashierShiftEndpoint::availableShifts(state);
+    const QJsonArray shifts = CashierShiftEndpoint::availableShifts(db);
     for (const QJsonValue &shift : shifts)
         if (portaljson::text(shift.toObject().value(u"shift_code"_s)).compare(code, Qt::CaseInsensitive) == 0)
             return shift.toObject();
@@ -67,93 +57,77 @@ QDateTime dateTimeOf(const QJsonValue &value)
     return QDateTime::fromString(portaljson::text(value), u"yyyy-MM-dd HH:mm:ss"_s);
 }
 
-// Newest first.
-bool openedLater(const QJsonObject &a, const QJsonObject &b)
-{
-    const QString aAt = portaljson::text(a.value(u"opened_at"_s));
-    const QString bAt = portaljson::text(b.value(u"opened_at"_s));
-    if (aAt != bAt)
-        return aAt > bAt;
-    return idOf(a) > idOf(b);
-}
-
 QJsonObject pageData(PortalContext &context, const SignedInEmployee &signedIn, int requestedPage, int limit)
 {
-    PortalState &state = context.state();
-    const QJsonObject *current = CashierShiftEndpoint::openShiftOf(state, signedIn.employee.id);
+    PortalDatabase &db = context.db();
+    const std::optional<QJsonObject> current = CashierShiftEndpoint::openShiftOf(db, signedIn.employee.id);
 
-    QList<QJsonObject> mine;
-    for (const QJsonObject &shift : state.records(PortalTable::cashierShifts))
-        if (idOf(shift, u"employee_id"_s) == signedIn.employee.id)
-            mine.append(shift);
-    std::sort(mine.begin(), mine.end(), openedLater);
-    const int total = static_cast<int>(mine.size());
-    const int pages = std::max(1, (total + limit - 1) / limit);
-    const int page = std::clamp(requestedPage, 1, pages);
-    QJsonArray rows;
-    for (const QJsonObject &shift : mine.mid(static_cast<qsizetype>(page - 1) * limit, limit))
-        rows.append(CashierShiftEndpoint::shiftJson(state, shift));
+    RecordPage history;
+    history.limit = limit;
+    history.total = db.scalar(u"SELECT count(*) FROM cashier_shifts WHERE employee_id = ?"_s, {signedIn.employee.id})
+                        .toInt();
+    history.pages = std::max(1, (history.total + limit - 1) / limit);
+    history.page = std::clamp(requestedPage, 1, history.pages);
+    for (const QJsonObject &shift :
+         db.rows(u"SELECT * FROM cashier_shifts WHERE employee_id = ? ORDER BY opened_at DESC, id DESC "
+                 "LIMIT ? OFFSET ?"_s,
+                 {signedIn.employee.id, limit, static_cast<qint64>(history.page - 1) * limit}))
+        history.rows.append(CashierShiftEndpoint::shiftJson(db, shift));
+    QJsonObject historyJson = history.toJson();
 
     return {
         {u"ready"_s, true},
-        {u"can_transact"_s, current != nullptr},
+        {u"can_transact"_s, current.has_value()},
         {u"block_reason"_s,
          current ? QString() : u"Shift Kasir belum dibuka. Buka Shift Kasir terlebih dahulu."_s},
-        {u"current"_s, current ? QJsonValue(CashierShiftEndpoint::shiftJson(state, *current)) : QJsonValue()},
-        {u"attendance"_s, CashierShiftEndpoint::attendanceJson(state, signedIn.employee, context.now())},
-        {u"available_shifts"_s, CashierShiftEndpoint::availableShifts(state)},
-        {u"history"_s, QJsonObject{{u"rows"_s, rows},
-                                   {u"page"_s, page},
-                                   {u"pages"_s, pages},
-                                   {u"total"_s, total},
-                                   {u"limit"_s, limit}}},
+        {u"current"_s, current ? QJsonValue(CashierShiftEndpoint::shiftJson(db, *current)) : QJsonValue()},
+        {u"attendance"_s, CashierShiftEndpoint::attendanceJson(db, signedIn.employee, context.now())},
+        {u"available_shifts"_s, CashierShiftEndpoint::availableShifts(db)},
+        {u"history"_s, historyJson},
     };
 }
 
-// A money field of a request: absent gives nullopt; anything that is no finite number is refused.
+// A money field of a request: absent gives nullopt; anything that is not an amount from 0 to
+// Rp 10.000.000.000 is refused.
 std::optional<double> moneyField(const QJsonObject &body, const QString &key, const QString &label)
 {
-    const QJsonValue value = body.value(key);
-    if (value.isUndefined() || value.isNull() || (value.isString() && value.toString().trimmed().isEmpty()))
-        return std::nullopt;
-    const double amount = portaljson::number(value, std::nan(""));
-    if (!std::isfinite(amount))
-        throw PortalError(400, u"invalid_amount"_s, u"%1 harus berupa angka."_s.arg(label));
-    if (amount < 0)
-        throw PortalError(422, u"invalid_amount"_s, u"%1 tidak boleh negatif."_s.arg(label));
-    return amount;
+    return portalinput::amount(body.value(key), label);
 }
 
 PortalReply openShift(PortalContext &context, const SignedInEmployee &signedIn, const QJsonObject &body)
 {
-    PortalState &state = context.state();
-    const QString shiftCode = portaljson::text(body.value(u"shift_code"_s)).trimmed();
-    const QString employeeNo = portaljson::text(body.value(u"employee_no"_s)).trimmed();
-    const QString password = portaljson::text(body.value(u"password"_s));
+    PortalDatabase &db = context.db();
+    const QString shiftCode =
+        portalinput::text(body.value(u"shift_code"_s), u"Kode shift"_s, portalinput::codeLength).trimmed();
+    const QString employeeNo =
+        portalinput::text(body.value(u"employee_no"_s), u"ID Karyawan"_s, portalinput::codeLength).trimmed();
+    const QString password = portalinput::text(body.value(u"password"_s), u"Password"_s, 256);
+    const QString openingNote =
+        portalinput::text(body.value(u"opening_note"_s), u"Catatan pembukaan"_s, portalinput::noteLength).trimmed();
     if (employeeNo.isEmpty() || password.isEmpty())
         throw PortalError(400, u"employee_id_and_password_required"_s,
                           u"ID Karyawan dan password wajib diisi untuk verifikasi Shift Kasir."_s);
     if (shiftCode.isEmpty())
         throw PortalError(400, u"shift_code_required"_s, u"Pilih shift kasir terlebih dahulu."_s);
-    const QJsonObject definition = findShiftDefinition(state, shiftCode);
+    const QJsonObject definition = findShiftDefinition(db, shiftCode);
     if (definition.isEmpty())
         throw PortalError(422, u"unknown_shift"_s, u"Shift kasir %1 tidak dikenal."_s.arg(shiftCode));
     const double openingCash = moneyField(body, u"opening_cash"_s, u"Kas awal"_s).value_or(0);
 
     // The verification is a login of its own: the same lock rules, the same refusals, and the
     // account state is told only to someone who knows the password.
-    PortalEmployee *verifier = state.employeeByNo(employeeNo);
+    std::optional<PortalEmployee> verifier = context.identity().employeeByNo(employeeNo);
     AuthEndpoints::verifyEmployeePassword(context, verifier, password);
     if (verifier->clinicId != signedIn.clinic.id)
         throw PortalError(403, u"employee_not_in_paired_clinic"_s);
-    PortalAuth::checkEmployeeAccount(state, *verifier);
+    PortalAuth::checkEmployeeAccount(context, *verifier);
     // The shift is the signed-in employee's: the cashier page looks for it by that account.
     if (verifier->id != signedIn.employee.id)
         throw PortalError(403, u"shift_employee_mismatch"_s,
                           u"Verifikasi Shift Kasir harus memakai ID Karyawan yang sedang login (%1)."_s.arg(
                               signedIn.employee.employeeNo));
 
-    if (const QJsonObject *open = CashierShiftEndpoint::openShiftOf(state, signedIn.employee.id)) {
+    if (const std::optional<QJsonObject> open = CashierShiftEndpoint::openShiftOf(db, signedIn.employee.id)) {
         const QString device = portaljson::text(open->value(u"device_name"_s));
         throw PortalError(
             409, u"cashier_shift_already_open"_s,
@@ -167,56 +141,46 @@ PortalReply openShift(PortalContext &context, const SignedInEmployee &signedIn, 
 
     const QDateTime now = context.now();
     const QString day = now.date().toString(u"yyMMdd"_s);
-    const DevicePairing *pairing = state.pairing(signedIn.pairingId);
-    const qint64 id = state.nextId(PortalTable::cashierShifts);
+    const std::optional<DevicePairing> pairing = context.identity().pairing(signedIn.pairingId);
     const QString sessionCode =
-        u"KSR-%1-%2"_s.arg(day).arg(state.nextId(u"cashier_session/"_s + day), 3, 10, QLatin1Char('0'));
-    state.records(PortalTable::cashierShifts)
-        .append(QJsonObject{
-            {u"id"_s, id},
-            {u"employee_id"_s, signedIn.employee.id},
-            {u"employee_no"_s, signedIn.employee.employeeNo},
-            {u"cashier_name"_s, signedIn.employee.fullName},
-            {u"shift_code"_s, definition.value(u"shift_code"_s)},
-            {u"shift_name"_s, definition.value(u"shift_name"_s)},
-            {u"start_time"_s, definition.value(u"start_time"_s)},
-            {u"end_time"_s, definition.value(u"end_time"_s)},
-            {u"session_code"_s, sessionCode},
-            {u"shift_date"_s, portaljson::dateText(now.date())},
-            {u"opened_at"_s, portaljson::dateTimeText(now)},
-            {u"opening_cash"_s, cents(openingCash)},
-            {u"opening_note"_s, portaljson::text(body.value(u"opening_note"_s)).trimmed()},
-            {u"device_name"_s, pairing ? pairing->deviceName : QString()},
-            {u"status"_s, openStatus},
-            {u"closed_at"_s, QJsonValue()},
-            {u"closing_cash_actual"_s, QJsonValue()},
-            {u"closing_note"_s, QString()},
-            {u"expected_cash"_s, QJsonValue()},
-            {u"variance_amount"_s, QJsonValue()},
-        });
-    context.commit();
+        u"KSR-%1-%2"_s.arg(day).arg(db.nextSequence(u"cashier_session/"_s + day), 3, 10, QLatin1Char('0'));
+    db.insert(u"cashier_shifts"_s, {
+                                       {u"employee_id"_s, signedIn.employee.id},
+                                       {u"employee_no"_s, signedIn.employee.employeeNo},
+                                       {u"cashier_name"_s, signedIn.employee.fullName},
+                                       {u"shift_code"_s, definition.value(u"shift_code"_s).toString()},
+                                       {u"shift_name"_s, definition.value(u"shift_name"_s).toString()},
+                                       {u"start_time"_s, definition.value(u"start_time"_s).toString()},
+                                       {u"end_time"_s, definition.value(u"end_time"_s).toString()},
+                                       {u"session_code"_s, sessionCode},
+                                       {u"shift_date"_s, portaljson::dateText(now.date())},
+                                       {u"opened_at"_s, portaljson::dateTimeText(now)},
+                                       {u"opening_cash"_s, cents(openingCash)},
+                                       {u"opening_note"_s, openingNote},
+                                       {u"device_name"_s, pairing ? pairing->deviceName : QString()},
+                                       {u"status"_s, openStatus},
+                                   });
     return PortalReply::data(pageData(context, signedIn, 1, CashierShiftEndpoint::historyPageSize));
 }
 
 PortalReply closeShift(PortalContext &context, const SignedInEmployee &signedIn, const QJsonObject &body)
 {
-    PortalState &state = context.state();
-    QJsonObject *shift = CashierShiftEndpoint::openShiftOf(state, signedIn.employee.id);
+    PortalDatabase &db = context.db();
+    const std::optional<QJsonObject> shift = CashierShiftEndpoint::openShiftOf(db, signedIn.employee.id);
     if (!shift)
         throw PortalError(409, u"cashier_shift_not_open"_s, u"Tidak ada Shift Kasir aktif untuk ditutup."_s);
     const std::optional<double> counted = moneyField(body, u"closing_cash_actual"_s, u"Kas fisik aktual"_s);
     if (!counted)
         throw PortalError(400, u"closing_cash_required"_s, u"Kas fisik aktual wajib diisi."_s);
+    const QString note =
+        portalinput::text(body.value(u"closing_note"_s), u"Catatan penutupan"_s, portalinput::noteLength).trimmed();
 
     const qint64 shiftId = idOf(*shift);
-    CashierShiftEndpoint::closeShift(
-        state, *shift, *counted, portaljson::text(body.value(u"closing_note"_s)).trimmed(), context.now());
-    context.commit();
+    CashierShiftEndpoint::closeShift(db, shiftId, *counted, note, context.now());
 
     QJsonObject data = pageData(context, signedIn, 1, CashierShiftEndpoint::historyPageSize);
     data.insert(u"closed_shift_report"_s,
-                CashierShiftEndpoint::shiftReport(state, *state.record(PortalTable::cashierShifts, shiftId),
-                                                  signedIn.clinic.name));
+                CashierShiftEndpoint::shiftReport(db, *CashierShiftEndpoint::shift(db, shiftId), signedIn.clinic.name));
     return PortalReply::data(data);
 }
 
@@ -226,14 +190,13 @@ PortalReply report(PortalContext &context, const SignedInEmployee &signedIn, con
     const qint64 id = idText.trimmed().toLongLong(&ok);
     if (!ok || id <= 0)
         throw PortalError(400, u"invalid_shift_id"_s, u"ID shift tidak valid."_s);
-    const QJsonObject *shift = context.state().record(PortalTable::cashierShifts, id);
+    const std::optional<QJsonObject> shift = CashierShiftEndpoint::shift(context.db(), id);
     if (!shift)
         throw PortalError(404, u"cashier_shift_not_found"_s, u"Shift Kasir tidak ditemukan."_s);
     // Another cashier's report is for those who may read reports.
     if (idOf(*shift, u"employee_id"_s) != signedIn.employee.id && !signedIn.can(u"reports"_s))
         throw PortalError(403, u"forbidden"_s, u"Laporan shift ini milik kasir lain."_s);
-    return PortalReply::data(
-        CashierShiftEndpoint::shiftReport(context.state(), *shift, signedIn.clinic.name));
+    return PortalReply::data(CashierShiftEndpoint::shiftReport(context.db(), *shift, signedIn.clinic.name));
 }
 
 PortalReply getShifts(PortalContext &context, const PortalRequest &request)
@@ -243,8 +206,10 @@ PortalReply getShifts(PortalContext &context, const PortalRequest &request)
     const QString reportId = request.queryValue(u"report_shift_id"_s);
     if (!reportId.isEmpty())
         return report(context, signedIn, reportId);
-    const int page = static_cast<int>(std::max<qint64>(1, request.queryValue(u"page"_s).toLongLong()));
-    const qint64 limitAsked = request.queryValue(u"limit"_s).toLongLong();
+    const int page = static_cast<int>(
+        portalinput::whole(QJsonValue(request.queryValue(u"page"_s)), u"Halaman"_s, 0, 1'000'000'000, 1));
+    const qint64 limitAsked =
+        portalinput::whole(QJsonValue(request.queryValue(u"limit"_s)), u"Jumlah baris"_s, 0, 1'000'000, 0);
     const int limit = static_cast<int>(limitAsked > 0 ? std::min<qint64>(limitAsked, 50)
                                                       : CashierShiftEndpoint::historyPageSize);
     return PortalReply::data(pageData(context, signedIn, page, limit));
@@ -255,12 +220,12 @@ PortalReply postShifts(PortalContext &context, const PortalRequest &request)
     const SignedInEmployee signedIn =
         PortalAuth::requirePermission(context, request, u"transactions"_s, featureLabel);
     const QJsonObject body = request.jsonBody();
-    const QString action = portaljson::text(body.value(u"action"_s)).trimmed().toLower();
+    const QString action = portalinput::text(body.value(u"action"_s), u"Aksi"_s, portalinput::codeLength).trimmed().toLower();
     if (action == u"open"_s)
         return openShift(context, signedIn, body);
     if (action == u"close"_s)
         return closeShift(context, signedIn, body);
-    throw PortalError(400, u"unknown_action"_s, u"Aksi Shift Kasir tidak dikenal: %1."_s.arg(action));
+    throw PortalError(422, u"unknown_action"_s, u"Aksi Shift Kasir tidak dikenal: %1."_s.arg(action.left(40)));
 }
 
 } // namespace
@@ -273,21 +238,21 @@ void registerRoutes(PortalRouter &router, PortalContext &context)
     router.add(u"POST"_s, shiftsPath, context, postShifts);
 }
 
-QJsonObject *openShiftOf(PortalState &state, qint64 employeeId)
+std::optional<QJsonObject> openShiftOf(PortalDatabase &db, qint64 employeeId)
 {
-    for (QJsonObject &shift : state.records(PortalTable::cashierShifts))
-        if (idOf(shift, u"employee_id"_s) == employeeId && isOpen(shift))
-            return &shift;
-    return nullptr;
+    return db.row(u"SELECT * FROM cashier_shifts WHERE employee_id = ? AND status = 'OPEN'"_s, {employeeId});
 }
 
-ShiftFigures figuresOf(const PortalState &state, qint64 shiftId)
+std::optional<QJsonObject> shift(PortalDatabase &db, qint64 id)
+{
+    return db.row(u"SELECT * FROM cashier_shifts WHERE id = ?"_s, {id});
+}
+
+ShiftFigures figuresOf(PortalDatabase &db, qint64 shiftId)
 {
     ShiftFigures figures;
-    for (const QJsonObject &payment : state.records(PortalTable::payments)) {
-        if (idOf(payment, u"cashier_shift_id"_s) != shiftId || !isPosted(payment))
-            continue;
-        figures.payments.append(payment);
+    figures.payments = BillingRecords::payments(db, u"p.cashier_shift_id = ? AND lower(p.status) = 'posted'"_s, {shiftId});
+    for (const QJsonObject &payment : figures.payments) {
         figures.grossPaid += portaljson::number(payment.value(u"amount"_s));
         const QJsonArray parts = payment.value(u"parts"_s).toArray();
         for (const QJsonValue &value : parts) {
@@ -298,10 +263,10 @@ ShiftFigures figuresOf(const PortalState &state, qint64 shiftId)
             figures.byMethod[method.isEmpty() ? u"OTHER"_s : method] += amount;
         }
     }
-    for (const QJsonObject &invoice : state.records(PortalTable::invoices))
-        if (idOf(invoice, u"cashier_shift_id"_s) == shiftId && !isVoid(invoice) &&
-            idOf(invoice, u"checkout_payment_id"_s) == 0)
-            figures.unpaidCheckouts.append(invoice);
+    figures.unpaidCheckouts =
+        db.rows(u"SELECT * FROM invoices WHERE cashier_shift_id = ? AND checkout_payment_id IS NULL "
+                "AND lower(status) NOT IN ('void', 'cancelled') ORDER BY id"_s,
+                {shiftId}, RowShape{{u"receipt_available"_s}, {}});
     figures.transactionCount = static_cast<int>(figures.payments.size() + figures.unpaidCheckouts.size());
     figures.cashSales = cents(figures.cashSales);
     figures.nonCashSales = cents(figures.nonCashSales);
@@ -309,11 +274,11 @@ ShiftFigures figuresOf(const PortalState &state, qint64 shiftId)
     return figures;
 }
 
-QJsonObject shiftJson(const PortalState &state, const QJsonObject &shift)
+QJsonObject shiftJson(PortalDatabase &db, const QJsonObject &shift)
 {
     QJsonObject json = shift;
     if (isOpen(shift)) {
-        const ShiftFigures figures = figuresOf(state, idOf(shift));
+        const ShiftFigures figures = figuresOf(db, idOf(shift));
         json.insert(u"transaction_count"_s, figures.transactionCount);
         json.insert(u"cash_sales_amount"_s, figures.cashSales);
         json.insert(u"non_cash_sales_amount"_s, figures.nonCashSales);
@@ -327,9 +292,9 @@ QJsonObject shiftJson(const PortalState &state, const QJsonObject &shift)
     return json;
 }
 
-QJsonArray availableShifts(const PortalState &state)
+QJsonArray availableShifts(PortalDatabase &db)
 {
-    const QJsonArray configured = state.settings().value(u"cashier_shifts"_s).toArray();
+    const QJsonArray configured = db.setting(u"cashier_shifts"_s).toArray();
     if (!configured.isEmpty())
         return configured;
     return {
@@ -348,18 +313,16 @@ QJsonArray availableShifts(const PortalState &state)
     };
 }
 
-QJsonObject attendanceJson(const PortalState &state, const PortalEmployee &employee, const QDateTime &now)
+QJsonObject attendanceJson(PortalDatabase &db, const PortalEmployee &employee, const QDateTime &now)
 {
     const QDate today = now.date();
-    QJsonObject attendance;
-    for (const QJsonObject &record : state.records(PortalTable::attendance))
-        if (idOf(record, u"employee_id"_s) == employee.id &&
-            portaljson::dayOf(record.value(u"date"_s)) == today)
-            attendance = record;
-    QJsonObject plan;
-    for (const QJsonObject &record : state.records(PortalTable::workPlans))
-        if (idOf(record, u"employee_id"_s) == employee.id)
-            plan = record;
+    const QJsonObject attendance =
+        db.row(u"SELECT * FROM attendance WHERE employee_id = ? AND date = ? ORDER BY id DESC LIMIT 1"_s,
+               {employee.id, portaljson::dateText(today)})
+            .value_or(QJsonObject());
+    const QJsonObject plan = db.row(u"SELECT * FROM work_plans WHERE employee_id = ? ORDER BY id DESC LIMIT 1"_s,
+                                    {employee.id}, RowShape{{}, {u"weekdays"_s}})
+                                 .value_or(QJsonObject());
 
     QJsonObject schedule;
     bool worksToday = false;
@@ -373,11 +336,11 @@ QJsonObject attendanceJson(const PortalState &state, const PortalEmployee &emplo
     // whose hours hold the present time.
     QJsonObject resolved;
     if (!attendance.isEmpty())
-        resolved = findShiftDefinition(state, portaljson::text(attendance.value(u"shift_code"_s)));
+        resolved = findShiftDefinition(db, portaljson::text(attendance.value(u"shift_code"_s)));
     if (resolved.isEmpty() && worksToday)
-        resolved = findShiftDefinition(state, portaljson::text(plan.value(u"shift_code"_s)));
+        resolved = findShiftDefinition(db, portaljson::text(plan.value(u"shift_code"_s)));
     if (resolved.isEmpty()) {
-        const QJsonArray shifts = availableShifts(state);
+        const QJsonArray shifts = availableShifts(db);
         for (const QJsonValue &value : shifts) {
             const QJsonObject shift = value.toObject();
             const QTime start = timeOf(shift.value(u"start_time"_s));
@@ -418,15 +381,11 @@ QJsonObject attendanceJson(const PortalState &state, const PortalEmployee &emplo
     };
 }
 
-QJsonObject shiftReport(const PortalState &state, const QJsonObject &shift, const QString &clinicName)
+QJsonObject shiftReport(PortalDatabase &db, const QJsonObject &shift, const QString &clinicName)
 {
-    const ShiftFigures figures = figuresOf(state, idOf(shift));
-    auto invoiceOf = [&state](const QJsonObject &payment) {
-        const qint64 invoiceId = idOf(payment, u"invoice_id"_s);
-        for (const QJsonObject &invoice : state.records(PortalTable::invoices))
-            if (idOf(invoice) == invoiceId)
-                return invoice;
-        return QJsonObject();
+    const ShiftFigures figures = figuresOf(db, idOf(shift));
+    auto invoiceOf = [&db](const QJsonObject &payment) {
+        return BillingRecords::invoice(db, idOf(payment, u"invoice_id"_s)).value_or(QJsonObject());
     };
 
     QList<QJsonObject> transactions;
@@ -505,7 +464,7 @@ QJsonObject shiftReport(const PortalState &state, const QJsonObject &shift, cons
     for (const QJsonObject &transaction : transactions)
         transactionList.append(transaction);
     return {
-        {u"shift"_s, shiftJson(state, shift)},
+        {u"shift"_s, shiftJson(db, shift)},
         {u"transactions"_s, transactionList},
         {u"payments"_s, payments},
         {u"method_breakdown"_s, breakdown},
@@ -513,21 +472,23 @@ QJsonObject shiftReport(const PortalState &state, const QJsonObject &shift, cons
     };
 }
 
-void closeShift(PortalState &state, QJsonObject &shift, double countedCash, const QString &note,
+void closeShift(PortalDatabase &db, qint64 shiftId, double countedCash, const QString &note,
                 const QDateTime &closedAt)
 {
-    const ShiftFigures figures = figuresOf(state, idOf(shift));
+    const QJsonObject shift = CashierShiftEndpoint::shift(db, shiftId).value_or(QJsonObject());
+    const ShiftFigures figures = figuresOf(db, shiftId);
     const double expected = cents(portaljson::number(shift.value(u"opening_cash"_s)) + figures.cashSales);
-    shift.insert(u"status"_s, closedStatus);
-    shift.insert(u"closed_at"_s, portaljson::dateTimeText(closedAt));
-    shift.insert(u"closing_cash_actual"_s, cents(countedCash));
-    shift.insert(u"closing_note"_s, note);
-    shift.insert(u"transaction_count"_s, figures.transactionCount);
-    shift.insert(u"cash_sales_amount"_s, figures.cashSales);
-    shift.insert(u"non_cash_sales_amount"_s, figures.nonCashSales);
-    shift.insert(u"gross_paid"_s, figures.grossPaid);
-    shift.insert(u"expected_cash"_s, expected);
-    shift.insert(u"variance_amount"_s, cents(countedCash - expected));
+    db.update(u"cashier_shifts"_s, shiftId,
+              {{u"status"_s, closedStatus},
+               {u"closed_at"_s, portaljson::dateTimeText(closedAt)},
+               {u"closing_cash_actual"_s, cents(countedCash)},
+               {u"closing_note"_s, note},
+               {u"transaction_count"_s, figures.transactionCount},
+               {u"cash_sales_amount"_s, figures.cashSales},
+               {u"non_cash_sales_amount"_s, figures.nonCashSales},
+               {u"gross_paid"_s, figures.grossPaid},
+               {u"expected_cash"_s, expected},
+               {u"variance_amount"_s, cents(countedCash - expected)}});
 }
 
 } // namespace CashierShiftEndpoint

@@ -7,9 +7,11 @@
 #include <QMap>
 #include <QString>
 
+#include <optional>
+
 class PortalContext;
+class PortalDatabase;
 class PortalRouter;
-class PortalState;
 struct PortalEmployee;
 
 // /api/v1/ms/cashier-shifts: the shift page data, opening and closing a shift and the close report.
@@ -33,28 +35,29 @@ struct ShiftFigures
 void registerRoutes(PortalRouter &router, PortalContext &context);
 
 // The open shift of an employee; null when there is none.
-QJsonObject *openShiftOf(PortalState &state, qint64 employeeId);
+std::optional<QJsonObject> openShiftOf(PortalDatabase &db, qint64 employeeId);
 
-ShiftFigures figuresOf(const PortalState &state, qint64 shiftId);
+ShiftFigures figuresOf(PortalDatabase &db, qint64 shiftId);
 
 // The shift as the pages read it: its stored keys, "status_label", and while it is open the live
 // figures ("transaction_count", "cash_sales_amount", "non_cash_sales_amount", "gross_paid",
 // "expected_cash").
-QJsonObject shiftJson(const PortalState &state, const QJsonObject &shift);
+QJsonObject shiftJson(PortalDatabase &db, const QJsonObject &shift);
 
 // The shifts that may be opened: "shift_code", "shift_name", "start_time", "end_time".
-QJsonArray availableShifts(const PortalState &state);
+QJsonArray availableShifts(PortalDatabase &db);
 
 // The employee's attendance of the day as the portal records it: "attendance", "schedule",
 // "resolved_shift", "eligible", "reason", "warnings". Informative only.
-QJsonObject attendanceJson(const PortalState &state, const PortalEmployee &employee, const QDateTime &now);
+QJsonObject attendanceJson(PortalDatabase &db, const PortalEmployee &employee, const QDateTime &now);
 
 // The close report: "shift", "transactions", "payments", "method_breakdown", "clinic_name".
-QJsonObject shiftReport(const PortalState &state, const QJsonObject &shift, const QString &clinicName);
+QJsonObject shiftReport(PortalDatabase &db, const QJsonObject &shift, const QString &clinicName);
 
 // Closes a shift with the counted cash: freezes its figures, the expected cash (opening cash plus
 // the cash sales) and the variance (counted less expected).
-void closeShift(PortalState &state, QJsonObject &shift, double countedCash, const QString &note,
+void closeShift(PortalDatabase &db, qint64 shiftId, double countedCash, const QString &note,
                 const QDateTime &closedAt);
+std::optional<QJsonObject> shift(PortalDatabase &db, qint64 id);
 
 } // namespace CashierShiftEndpoint

@@ -4,9 +4,10 @@
 #include "portal_context.h"
 #include "portal_json.h"
 #include "portal_router.h"
-#include "portal_state.h"
+#include "portal_families.h"
 
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QJsonArray>
 #include <algorithm>
 #include <cmath>
@@ -22,37 +23,10 @@ double cents(double amount)
     return std::round(amount * 100.0) / 100.0;
 }
 
-bool isPosted(const QJsonObject &payment)
-{
-    return portaljson::text(payment.value(u"status"_s)).compare(u"posted"_s, Qt::CaseInsensitive) == 0;
-}
-
-bool isVoid(const QJsonObject &record)
-{
-    const QString status = portaljson::text(record.value(u"status"_s)).toLower();
-    return status == u"void"_s || status == u"cancelled"_s;
-}
-
-// "CASH, QRIS": the payment's own text, else the methods of its parts.
-QString methodsOf(const QJsonObject &payment)
-{
-    const QString methods = portaljson::text(payment.value(u"methods"_s)).trimmed();
-    if (!methods.isEmpty())
-        return methods;
-    QStringList names;
-    const QJsonArray parts = payment.value(u"parts"_s).toArray();
-    for (const QJsonValue &part : parts) {
-        const QString method = portaljson::text(part.toObject().value(u"method"_s)).trimmed();
-        if (!method.isEmpty() && !names.contains(method))
-            names.append(method);
-    }
-    return names.join(u", "_s);
-}
-
 PortalReply dashboard(PortalContext &context, const PortalRequest &request)
 {
     PortalAuth::requirePermission(context, request, u"dashboard"_s, u"Dashboard"_s);
-    return PortalReply::data(DashboardEndpoint::dashboardData(context.state(), context.today()));
+    return PortalReply::data(DashboardEndpoint::dashboardData(context.db(), context.today()));
 }
 
 } // namespace
@@ -64,68 +38,56 @@ void registerRoutes(PortalRouter &router, PortalContext &context)
     router.add(u"GET"_s, u"/api/v1/ms/dashboard"_s, context, dashboard);
 }
 
-QJsonObject dashboardData(const PortalState &state, const QDate &today)
+QJsonObject dashboardData(PortalDatabase &db, const QDate &today)
 {
-    double todayRevenue = 0;
-    int todayTransactions = 0;
-    QList<QJsonObject> posted;
-    for (const QJsonObject &payment : state.records(PortalTable::payments)) {
-        if (!isPosted(payment))
-            continue;
-        posted.append(payment);
-        if (portaljson::dayOf(payment.value(u"paid_at"_s)) == today) {
-            todayRevenue += portaljson::number(payment.value(u"amount"_s));
-            ++todayTransactions;
-        }
-    }
+    const QString day = portaljson::dateText(today);
+    const QString nextDay = portaljson::dateText(today.addDays(1));
+    QSqlQuery revenue = db.exec(u"SELECT coalesce(sum(amount), 0), count(*) FROM payments "
+                                "WHERE paid_at >= ? AND paid_at < ? AND lower(status) = 'posted'"_s,
+                                {day, nextDay});
+    revenue.next();
+    const double todayRevenue = revenue.value(0).toDouble();
+    const qint64 todayTransactions = revenue.value(1).toLongLong();
 
-    int openInvoices = 0;
-    double outstanding = 0;
-    for (const QJsonObject &invoice : state.records(PortalTable::invoices)) {
-        const double balance = portaljson::number(invoice.value(u"outstanding_amount"_s));
-        if (isVoid(invoice) || balance <= 0.005)
-            continue;
-        ++openInvoices;
-        outstanding += balance;
-    }
+    QSqlQuery open = db.exec(u"SELECT count(*), coalesce(sum(outstanding_amount), 0) FROM invoices "
+                             "WHERE outstanding_amount > 0.005 AND lower(status) NOT IN ('void', 'cancelled')"_s);
+    open.next();
+    const qint64 openInvoices = open.value(0).toLongLong();
+    const double outstanding = open.value(1).toDouble();
 
-    int todaySchedules = 0;
-    for (const QJsonObject &schedule : state.records(PortalTable::schedules))
-        if (!isVoid(schedule) && !portaljson::boolean(schedule.value(u"is_archived"_s)) &&
-            portaljson::dayOf(schedule.value(u"schedule_date"_s)) == today)
-            ++todaySchedules;
-
-    int todayVisits = 0;
-    for (const QJsonObject &visit : state.records(PortalTable::visits))
-        if (!isVoid(visit) && portaljson::dayOf(visit.value(u"tgl_kunjungan"_s)) == today)
-            ++todayVisits;
+    const qint64 todaySchedules =
+        db.scalar(u"SELECT count(*) FROM schedules WHERE schedule_date = ? AND is_archived = 0 "
+                  "AND lower(status) NOT IN ('void', 'cancelled')"_s,
+                  {day})
+            .toLongLong();
+    const qint64 todayVisits = db.scalar(u"SELECT count(*) FROM visits WHERE substr(tgl_kunjungan, 1, 10) = ? "
+                                         "AND lower(status) NOT IN ('void', 'cancelled')"_s,
+                                         {day})
+                                   .toLongLong();
 
     // The medical-records side is the patient register; its "latency" is the time the count took.
     QElapsedTimer timer;
     timer.start();
-    const qsizetype patientTotal = state.records(PortalTable::patients).size();
+    const qint64 patientTotal = db.count(u"patients"_s);
     const double latencyMs = std::round(static_cast<double>(timer.nsecsElapsed()) / 10000.0) / 100.0;
 
-    std::sort(posted.begin(), posted.end(), [](const QJsonObject &a, const QJsonObject &b) {
-        const QString aAt = portaljson::text(a.value(u"paid_at"_s));
-        const QString bAt = portaljson::text(b.value(u"paid_at"_s));
-        if (aAt != bAt)
-            return aAt > bAt;
-        return portaljson::integer(a.value(u"id"_s)) > portaljson::integer(b.value(u"id"_s));
-    });
     QJsonArray recent;
-    for (const QJsonObject &payment : posted.mid(0, recentCount)) {
+    QSqlQuery latest = db.exec(u"SELECT p.id, p.paid_at, p.transaction_no, p.invoice_no, p.patient_name, p.no_rm, "
+                               "coalesce(nullif(trim(p.methods), ''), (SELECT group_concat(DISTINCT method) "
+                               "FROM payment_parts WHERE payment_id = p.id)), p.amount FROM payments p "
+                               "WHERE lower(p.status) = 'posted' ORDER BY p.paid_at DESC, p.id DESC LIMIT ?"_s,
+                               {recentCount});
+    while (latest.next())
         recent.append(QJsonObject{
-            {u"id"_s, payment.value(u"id"_s)},
-            {u"paid_at"_s, payment.value(u"paid_at"_s)},
-            {u"transaction_no"_s, payment.value(u"transaction_no"_s)},
-            {u"invoice_no"_s, payment.value(u"invoice_no"_s)},
-            {u"patient_name"_s, payment.value(u"patient_name"_s)},
-            {u"no_rm"_s, payment.value(u"no_rm"_s)},
-            {u"methods"_s, methodsOf(payment)},
-            {u"amount"_s, cents(portaljson::number(payment.value(u"amount"_s)))},
+            {u"id"_s, latest.value(0).toLongLong()},
+            {u"paid_at"_s, latest.value(1).toString()},
+            {u"transaction_no"_s, latest.value(2).toString()},
+            {u"invoice_no"_s, latest.value(3).toString()},
+            {u"patient_name"_s, latest.value(4).toString()},
+            {u"no_rm"_s, latest.value(5).toString()},
+            {u"methods"_s, latest.value(6).toString()},
+            {u"amount"_s, cents(latest.value(7).toDouble())},
         });
-    }
 
     return {
         {u"metrics"_s,
@@ -136,7 +98,7 @@ QJsonObject dashboardData(const PortalState &state, const QDate &today)
              {u"outstanding_amount"_s, cents(outstanding)},
              {u"today_schedules"_s, todaySchedules},
              {u"today_visits"_s, todayVisits},
-             {u"patient_total"_s, static_cast<qint64>(patientTotal)},
+             {u"patient_total"_s, patientTotal},
          }},
         {u"rm_connection"_s,
          QJsonObject{
@@ -151,3 +113,8 @@ QJsonObject dashboardData(const PortalState &state, const QDate &today)
 }
 
 } // namespace DashboardEndpoint
+
+PortalFamily dashboardFamily()
+{
+    return {u"dashboard"_s, {}, DashboardEndpoint::registerRoutes, nullptr};
+}

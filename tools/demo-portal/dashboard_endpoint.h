@@ -5,9 +5,9 @@
 
 class PortalContext;
 class PortalRouter;
-class PortalState;
+class PortalDatabase;
 
-// GET /api/v1/ms/dashboard: today's figures, computed from the state's own records.
+// GET /api/v1/ms/dashboard: today's figures, computed from the portal's own records.
 namespace DashboardEndpoint {
 
 // How many payments "recent_transactions" lists.
@@ -16,6 +16,6 @@ inline constexpr int recentCount = 10;
 void registerRoutes(PortalRouter &router, PortalContext &context);
 
 // The "data" object: "metrics", "rm_connection" and "recent_transactions" for the given day.
-QJsonObject dashboardData(const PortalState &state, const QDate &today);
+QJsonObject dashboardData(PortalDatabase &db, const QDate &today);
 
 } // namespace DashboardEndpoint

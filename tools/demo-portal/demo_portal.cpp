@@ -1,19 +1,14 @@
 #include "demo_portal.h"
 
-#include "auth_endpoints.h"
-#include "cashier_endpoint.h"
-#include "cashier_shift_endpoint.h"
-#include "dashboard_endpoint.h"
-#include "demo_seed.h"
-#include "patients_endpoint.h"
-#include "services_endpoint.h"
+#include "legacy_state_import.h"
+#include "portal_families.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonParseError>
 #include <QSslCertificate>
 #include <QSslKey>
 
@@ -27,41 +22,6 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
-QString methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return u"GET"_s;
-    case QHttpServerRequest::Method::Post:
-        return u"POST"_s;
-    case QHttpServerRequest::Method::Put:
-        return u"PUT"_s;
-    case QHttpServerRequest::Method::Delete:
-        return u"DELETE"_s;
-    case QHttpServerRequest::Method::Patch:
-        return u"PATCH"_s;
-    case QHttpServerRequest::Method::Head:
-        return u"HEAD"_s;
-    case QHttpServerRequest::Method::Options:
-        return u"OPTIONS"_s;
-    default:
-        return u"OTHER"_s;
-    }
-}
-
-PortalRequest toPortalRequest(const QHttpServerRequest &request)
-{
-    PortalRequest portalRequest;
-    portalRequest.method = methodName(request.method());
-    portalRequest.path = request.url().path();
-    portalRequest.query = request.query();
-    const auto headers = request.headers();
-    for (const auto &[name, value] : headers)
-        portalRequest.headers.insert(name.toLower(), value);
-    portalRequest.body = request.body();
-    return portalRequest;
-}
-
 std::optional<QSslKey> readKey(const QByteArray &pem)
 {
     for (const QSsl::KeyAlgorithm algorithm : {QSsl::Rsa, QSsl::Ec, QSsl::Dsa}) {
@@ -72,19 +32,24 @@ std::optional<QSslKey> readKey(const QByteArray &pem)
     return std::nullopt;
 }
 
+bool migrateAll(PortalDatabase &db, QString *error)
+{
+    for (const PortalFamily &family : portalFamilies())
+        if (!db.migrate(family.name, family.migrations, error))
+            return false;
+    return true;
+}
+
 } // namespace
 
 DemoPortal::DemoPortal(QObject *parent)
     : QObject(parent)
-    , m_context(m_state)
+    , m_context(m_database)
 {
-    // One file per endpoint family; each registers its routes here.
-    AuthEndpoints::registerRoutes(m_router, m_context);
-    DashboardEndpoint::registerRoutes(m_router, m_context);
-    CashierShiftEndpoint::registerRoutes(m_router, m_context);
-    CashierEndpoint::registerRoutes(m_router, m_context);
-    ServicesEndpoint::registerRoutes(m_router, m_context);
-    PatientsEndpoint::registerRoutes(m_router, m_context);
+    for (const PortalFamily &family : portalFamilies())
+        if (family.registerRoutes)
+            family.registerRoutes(m_router, m_context);
+    m_router.setDatabase(&m_database);
 }
 
 DemoPortal::~DemoPortal() = default;
@@ -100,53 +65,123 @@ QUrl DemoPortal::baseUrl() const
 
 bool DemoPortal::start(const DemoPortalOptions &options, QString *error)
 {
-    return prepareState(options, error) && listen(options, error);
+    return prepare(options, error) && listen(options, error);
 }
 
-bool DemoPortal::prepareState(const DemoPortalOptions &options, QString *error)
+bool DemoPortal::prepare(const DemoPortalOptions &options, QString *error)
 {
-    m_context.setStatePath(options.statePath);
-    m_loadedFromFile = false;
-    if (!options.statePath.isEmpty() && QFileInfo::exists(options.statePath)) {
-        QString reason;
-        std::optional<PortalState> loaded = PortalState::load(options.statePath, &reason);
-        if (!loaded) {
-            setError(error, u"Berkas state %1 tidak dapat dibaca: %2"_s.arg(options.statePath, reason));
-            return false;
+    if (!openDatabase(options, error))
+        return false;
+    try {
+        m_loaded = m_database.count(u"clinics"_s) > 0;
+        if (!m_loaded) {
+            QElapsedTimer timer;
+            timer.start();
+            PortalTransaction transaction(m_database, PortalDatabase::Mode::Write);
+            DemoSeeder seeder(m_database, m_context.now(), options.seed,
+                              options.integrationPassword.value_or(DemoSeed::defaultIntegrationPassword),
+                              options.employeePassword.value_or(DemoSeed::defaultEmployeePassword));
+            for (const PortalFamily &family : portalFamilies())
+                if (family.seed)
+                    family.seed(seeder);
+            transaction.commit();
+            m_seedMs = timer.elapsed();
+        } else if (options.integrationPassword || options.employeePassword) {
+            PortalTransaction transaction(m_database, PortalDatabase::Mode::Write);
+            if (options.integrationPassword)
+                identity().setIntegrationPasswords(*options.integrationPassword);
+            if (options.employeePassword)
+                identity().setEmployeePasswords(*options.employeePassword);
+            transaction.commit();
         }
-        m_state = std::move(*loaded);
-        m_loadedFromFile = true;
-        if (options.integrationPassword)
-            for (PortalClinic &clinic : m_state.clinics())
-                clinic.integrationPassword = PasswordHash::make(*options.integrationPassword);
-        if (options.employeePassword)
-            for (PortalEmployee &employee : m_state.employees())
-                employee.password = PasswordHash::make(*options.employeePassword);
-    } else {
-        m_state = DemoSeed::build(m_context.now(),
-                                  options.integrationPassword.value_or(DemoSeed::defaultIntegrationPassword),
-                                  options.employeePassword.value_or(DemoSeed::defaultEmployeePassword));
-    }
-    // A fresh state is written at once, so the file exists from the first start on.
-    if (!options.statePath.isEmpty() && !m_state.save(options.statePath, error)) {
-        if (error)
-            *error = u"Berkas state %1 tidak dapat ditulis: %2"_s.arg(options.statePath, *error);
+    } catch (const DatabaseError &failure) {
+        setError(error, u"Basis data %1 tidak dapat diisi: %2"_s.arg(
+                            options.databasePath.isEmpty() ? u"di memori"_s : options.databasePath,
+                            QString::fromUtf8(failure.what())));
         return false;
     }
     return true;
 }
 
+bool DemoPortal::openDatabase(const DemoPortalOptions &options, QString *error)
+{
+    const QString &path = options.databasePath;
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            setError(error, u"Basis data %1 tidak dapat dibaca: %2"_s.arg(path, file.errorString()));
+            return false;
+        }
+        if (LegacyStateImport::looksLikeJson(file.read(64))) {
+            file.close();
+            return importLegacyState(path, error);
+        }
+    }
+    QString reason;
+    if (!m_database.open(path, &reason) || !migrateAll(m_database, &reason)) {
+        setError(error, u"Basis data %1 tidak dapat dibuka: %2"_s.arg(path, reason));
+        return false;
+    }
+    return true;
+}
+
+// The old JSON file is kept beside the new database under another name, so that nothing is lost
+// whatever happens; a file that is not a state the portal knows is left as it is and refused.
+bool DemoPortal::importLegacyState(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, u"Berkas state %1 tidak dapat dibaca: %2"_s.arg(path, file.errorString()));
+        return false;
+    }
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    file.close();
+    const auto refuse = [&](const QString &reason) {
+        setError(error, u"Berkas state JSON lama %1 tidak dapat diimpor: %2. Berkas dibiarkan apa adanya; "
+                        "gunakan --db dengan nama berkas lain untuk basis data baru."_s.arg(path, reason));
+        return false;
+    };
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return refuse(u"bukan JSON yang valid ("_s + parseError.errorString() + u')');
+    if (document.object().value(u"format"_s).toInt() != 1 || document.object().value(u"clinics"_s).toArray().isEmpty())
+        return refuse(u"format tidak dikenal"_s);
+
+    const QString kept = path + u".json-lama"_s;
+    if (QFileInfo::exists(kept))
+        return refuse(u"berkas %1 sudah ada"_s.arg(kept));
+    if (!QFile::rename(path, kept))
+        return refuse(u"berkas tidak dapat diganti nama menjadi %1"_s.arg(kept));
+    QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    QString reason;
+    bool imported = m_database.open(path, &reason) && migrateAll(m_database, &reason);
+    if (imported) {
+        try {
+            PortalTransaction transaction(m_database, PortalDatabase::Mode::Write);
+            imported = LegacyStateImport::import(m_database, document.object(), &reason);
+            if (imported)
+                transaction.commit();
+        } catch (const DatabaseError &failure) {
+            imported = false;
+            reason = QString::fromUtf8(failure.what());
+        }
+    }
+    if (!imported) {
+        m_database.connection().close();
+        for (const QString &suffix : {QString(), u"-wal"_s, u"-shm"_s})
+            QFile::remove(path + suffix);
+        QFile::rename(kept, path);
+        return refuse(reason);
+    }
+    m_importedStatePath = kept;
+    return true;
+}
+
 bool DemoPortal::listen(const DemoPortalOptions &options, QString *error)
 {
-    m_server = std::make_unique<QHttpServer>();
-    // The portal routes by itself, so that one table serves every path form and unknown paths
-    // still get a JSON answer; every request reaches this handler.
-    m_server->setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-        const PortalReply reply = m_router.dispatch(toPortalRequest(request));
-        responder.write(QJsonDocument(reply.body).toJson(QJsonDocument::Compact),
-                        {{"Content-Type", "application/json; charset=utf-8"}, {"Cache-Control", "no-store"}},
-                        static_cast<QHttpServerResponder::StatusCode>(reply.status));
-    });
+    m_server = std::make_unique<PortalHttpServer>(
+        [this](const PortalRequest &request) { return m_router.dispatch(request); }, options.limits);
 
     m_https = !options.tlsCertificatePath.isEmpty() || !options.tlsKeyPath.isEmpty();
     if (m_https) {
@@ -167,15 +202,15 @@ bool DemoPortal::listen(const DemoPortalOptions &options, QString *error)
                      u"Kunci privat TLS %1 tidak dapat dibaca (PEM tanpa sandi)."_s.arg(options.tlsKeyPath));
             return false;
         }
-        m_server->sslSetup(certificates.first(), *key);
+        m_server->setTls(certificates.first(), *key);
     }
 
-    m_port = m_server->listen(QHostAddress::LocalHost, options.port);
-    if (m_port == 0) {
+    if (!m_server->start(QHostAddress::LocalHost, options.port)) {
         setError(error,
                  u"Tidak dapat mendengarkan di 127.0.0.1:%1 (port sudah dipakai?)."_s.arg(options.port));
         m_server.reset();
         return false;
     }
+    m_port = m_server->serverPort();
     return true;
 }

@@ -5,7 +5,7 @@
 #include <QString>
 
 // A password kept only as a salted PBKDF2-HMAC-SHA256 digest. The iteration count is stored with
-// the digest, so a state file written with another count still verifies.
+// the digest, so a database written with another count still verifies.
 struct PasswordHash
 {
     static constexpr int defaultIterations = 20000;
@@ -23,7 +23,7 @@ struct PasswordHash
 };
 
 // Bearer tokens: 32 random bytes from the system's secure source, as 64 hex digits. The portal
-// keeps only their SHA-256 digest, so a state file never holds a usable token.
+// keeps only their SHA-256 digest, so its database never holds a usable token.
 namespace portaltoken {
 QString generate();
 QString digest(const QString &token);

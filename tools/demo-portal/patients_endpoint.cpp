@@ -1,10 +1,11 @@
 #include "patients_endpoint.h"
 
+#include "billing_records.h"
 #include "portal_auth.h"
 #include "portal_context.h"
+#include "portal_input.h"
 #include "portal_json.h"
 #include "portal_router.h"
-#include "portal_state.h"
 
 #include <QJsonArray>
 #include <algorithm>
@@ -17,6 +18,17 @@ namespace {
 const QStringList readers = {u"patients"_s,  u"transactions"_s,     u"invoices"_s, u"payments"_s,
                              u"schedules"_s, u"patient_services"_s, u"visits"_s};
 
+const QString patientColumns =
+    u"id, no_rm, nama_pasien, tgl_lahir, jenis_kelamin, no_telp, alamat, tgl_reg, nama_ayah, nama_ibu, "
+    "penanggung_jawab, status_pj, penanggung_jawab AS display_guardian, status_pj AS display_guardian_relation, "
+    "points_balance"_s;
+
+qint64 queryNumber(const PortalRequest &request, const QString &key, const QString &label, qint64 max,
+                   qint64 fallback)
+{
+    return portalinput::whole(QJsonValue(request.queryValue(key)), label, 0, max, fallback);
+}
+
 PortalReply patients(PortalContext &context, const PortalRequest &request)
 {
     const SignedInEmployee signedIn = PortalAuth::requireEmployee(context, request);
@@ -25,37 +37,39 @@ PortalReply patients(PortalContext &context, const PortalRequest &request)
         throw PortalError(403, u"forbidden"_s,
                           u"Akses ditolak. Role %1 tidak memiliki izin untuk membuka Data Pasien."_s.arg(
                               signedIn.role.label));
-    const QList<QJsonObject> &all = context.state().records(PortalTable::patients);
+    PortalDatabase &db = context.db();
 
     if (portaljson::boolean(QJsonValue(request.queryValue(u"detail"_s)))) {
-        const QString noRm = request.queryValue(u"no_rm"_s).trimmed();
-        QJsonValue patient;
-        for (const QJsonObject &row : all)
-            if (!noRm.isEmpty() && portaljson::text(row.value(u"no_rm"_s)) == noRm)
-                patient = row;
-        return PortalReply::data(QJsonObject{{u"patient"_s, patient}});
+        const QString noRm =
+            portalinput::text(QJsonValue(request.queryValue(u"no_rm"_s)), u"No. RM"_s, portalinput::codeLength)
+                .trimmed();
+        const std::optional<QJsonObject> patient =
+            noRm.isEmpty() ? std::nullopt : PatientsEndpoint::patientByNoRm(db, noRm);
+        return PortalReply::data(QJsonObject{{u"patient"_s, patient ? QJsonValue(*patient) : QJsonValue()}});
     }
 
-    const QString q = request.queryValue(u"q"_s).simplified();
-    QList<QJsonObject> matches;
-    for (const QJsonObject &row : all)
-        if (q.isEmpty() || portaljson::text(row.value(u"no_rm"_s)).contains(q, Qt::CaseInsensitive) ||
-            portaljson::text(row.value(u"nama_pasien"_s)).contains(q, Qt::CaseInsensitive))
-            matches.append(row);
-
-    const qint64 limitAsked = request.queryValue(u"limit"_s).toLongLong();
-    const int limit =
-        static_cast<int>(limitAsked > 0 ? std::min<qint64>(limitAsked, PatientsEndpoint::maxLimit)
-                                        : PatientsEndpoint::defaultLimit);
-    const int total = static_cast<int>(matches.size());
-    const int pages = std::max(1, (total + limit - 1) / limit);
-    const int page =
-        static_cast<int>(std::clamp<qint64>(request.queryValue(u"page"_s).toLongLong(), 1, pages));
-    QJsonArray rows;
-    for (const QJsonObject &row : matches.mid(static_cast<qsizetype>(page - 1) * limit, limit))
-        rows.append(row);
-    return PortalReply::data(QJsonObject{
-        {u"rows"_s, rows}, {u"total"_s, total}, {u"page"_s, page}, {u"pages"_s, pages}, {u"limit"_s, limit}});
+    const QString q =
+        portalinput::text(QJsonValue(request.queryValue(u"q"_s)), u"Kata kunci"_s, portalinput::nameLength)
+            .simplified();
+    QString condition = u"1"_s;
+    QVariantList bindings;
+    if (!q.isEmpty()) {
+        condition = u"(no_rm LIKE ? ESCAPE '\\' OR nama_pasien LIKE ? ESCAPE '\\')"_s;
+        bindings = {PortalDatabase::containsPattern(q), PortalDatabase::containsPattern(q)};
+    }
+    const qint64 limitAsked = queryNumber(request, u"limit"_s, u"Jumlah baris"_s, 1'000'000, 0);
+    RecordPage page;
+    page.limit = static_cast<int>(limitAsked > 0 ? std::min<qint64>(limitAsked, PatientsEndpoint::maxLimit)
+                                                 : PatientsEndpoint::defaultLimit);
+    page.total = db.scalar(u"SELECT count(*) FROM patients WHERE "_s + condition, bindings).toInt();
+    page.pages = std::max(1, (page.total + page.limit - 1) / page.limit);
+    page.page = static_cast<int>(std::clamp<qint64>(
+        queryNumber(request, u"page"_s, u"Halaman"_s, 1'000'000'000, 1), 1, page.pages));
+    page.rows = db.rows(u"SELECT %1 FROM patients WHERE %2 ORDER BY id LIMIT %3 OFFSET %4"_s.arg(patientColumns, condition)
+                            .arg(page.limit)
+                            .arg(static_cast<qint64>(page.page - 1) * page.limit),
+                        bindings);
+    return PortalReply::data(page.toJson());
 }
 
 } // namespace
@@ -65,6 +79,22 @@ namespace PatientsEndpoint {
 void registerRoutes(PortalRouter &router, PortalContext &context)
 {
     router.add(u"GET"_s, u"/api/v1/ms/patients"_s, context, patients);
+}
+
+std::optional<QJsonObject> patientByNoRm(PortalDatabase &db, const QString &noRm)
+{
+    return db.row(u"SELECT %1 FROM patients WHERE no_rm = ?"_s.arg(patientColumns), {noRm});
+}
+
+std::optional<QJsonObject> patientAt(PortalDatabase &db, int index)
+{
+    return db.row(u"SELECT %1 FROM patients ORDER BY id LIMIT 1 OFFSET ?"_s.arg(patientColumns), {index});
+}
+
+QList<QJsonObject> certificatesOf(PortalDatabase &db, qint64 patientId)
+{
+    return db.rows(u"SELECT * FROM sktm_certificates WHERE patient_id = ? ORDER BY id"_s, {patientId},
+                   RowShape{{}, {u"services"_s}});
 }
 
 } // namespace PatientsEndpoint

@@ -7,9 +7,9 @@ PairedDevice PortalAuth::requirePairing(PortalContext &context, const PortalRequ
     const QString token = request.accessToken();
     if (token.isEmpty())
         throw PortalError(401, u"pairing_required"_s);
-    PortalState &state = context.state();
-    const DevicePairing *pairing = state.pairingByToken(token);
-    const PortalClinic *clinic = pairing ? state.clinic(pairing->clinicId) : nullptr;
+    IdentityStore &identity = context.identity();
+    const std::optional<DevicePairing> pairing = identity.pairingByToken(token);
+    const std::optional<PortalClinic> clinic = pairing ? identity.clinic(pairing->clinicId) : std::nullopt;
     if (!pairing || !clinic)
         throw PortalError(401, u"invalid_pairing_token"_s);
     if (!clinic->active)
@@ -17,13 +17,13 @@ PairedDevice PortalAuth::requirePairing(PortalContext &context, const PortalRequ
     return {pairing->id, pairing->deviceName, *clinic};
 }
 
-void PortalAuth::checkEmployeeAccount(const PortalState &state, const PortalEmployee &employee)
+void PortalAuth::checkEmployeeAccount(PortalContext &context, const PortalEmployee &employee)
 {
     if (!employee.active)
         throw PortalError(403, u"employee_account_inactive"_s);
     if (!employee.zadeduduroAccess)
         throw PortalError(403, u"zadeduduro_access_not_enabled"_s);
-    if (!state.role(employee.roleCode))
+    if (!context.identity().role(employee.roleCode))
         throw PortalError(403, u"zadeduduro_role_invalid"_s);
 }
 
@@ -33,23 +33,22 @@ SignedInEmployee PortalAuth::requireEmployee(PortalContext &context, const Porta
     if (token.isEmpty())
         throw PortalError(401, u"employee_login_required"_s,
                           u"Sesi karyawan tidak ditemukan. Silakan login terlebih dahulu."_s);
-    PortalState &state = context.state();
-    const EmployeeSession *session = state.sessionByToken(token);
-    if (session && session->expiresAt.isValid() && session->expiresAt <= context.now()) {
-        state.removeSession(session->id);
-        context.commit();
-        session = nullptr;
-    }
-    const PortalEmployee *employee = session ? state.employee(session->employeeId) : nullptr;
-    const PortalClinic *clinic = employee ? state.clinic(employee->clinicId) : nullptr;
-    if (!session || !employee || !clinic || !state.pairing(session->pairingId))
+    IdentityStore &identity = context.identity();
+    std::optional<EmployeeSession> session = identity.sessionByToken(token);
+    // An expired session is refused like an unknown one; the next login clears it away.
+    if (session && session->expiresAt.isValid() && session->expiresAt <= context.now())
+        session.reset();
+    const std::optional<PortalEmployee> employee =
+        session ? identity.employee(session->employeeId) : std::nullopt;
+    const std::optional<PortalClinic> clinic = employee ? identity.clinic(employee->clinicId) : std::nullopt;
+    if (!session || !employee || !clinic || !identity.pairing(session->pairingId))
         throw PortalError(401, u"invalid_employee_token"_s,
                           u"Sesi login karyawan sudah berakhir atau tidak valid. Silakan login kembali."_s);
     if (!clinic->active)
         throw PortalError(403, u"clinic_inactive"_s);
     // An account switched off after the login loses its session at once.
-    checkEmployeeAccount(state, *employee);
-    return {session->id, session->pairingId, *employee, *clinic, *state.role(employee->roleCode)};
+    checkEmployeeAccount(context, *employee);
+    return {session->id, session->pairingId, *employee, *clinic, *identity.role(employee->roleCode)};
 }
 
 SignedInEmployee PortalAuth::requirePermission(PortalContext &context, const PortalRequest &request,

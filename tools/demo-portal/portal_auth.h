@@ -2,9 +2,9 @@
 
 #include "portal_context.h"
 #include "portal_http.h"
-#include "portal_state.h"
+#include "identity_store.h"
 
-// The device behind a valid pairing token (copies: handlers may change the state afterwards).
+// The device behind a valid pairing token (copies: handlers may change the records afterwards).
 struct PairedDevice
 {
     qint64 pairingId = 0;
@@ -39,5 +39,5 @@ public:
                                               const QString &permission, const QString &featureLabel);
 
     // Refusals of an employee account that exists and gave the right password; shared with login.
-    static void checkEmployeeAccount(const PortalState &state, const PortalEmployee &employee);
+    static void checkEmployeeAccount(PortalContext &context, const PortalEmployee &employee);
 };

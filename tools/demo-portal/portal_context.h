@@ -1,35 +1,31 @@
 #pragma once
 
-#include "portal_state.h"
+#include "identity_store.h"
+#include "portal_database.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QString>
 #include <functional>
 
-// What every endpoint family shares: the one state object, the clock ("now" is injectable so
-// that tests can pass a lock's end) and the commit that persists a change.
+// What every endpoint family shares: the database and the clock ("now" is injectable so that
+// tests can pass a lock's end). Handlers run inside the transaction that the router opens for
+// their request, so they never commit themselves.
 class PortalContext
 {
 public:
     using Clock = std::function<QDateTime()>;
 
-    explicit PortalContext(PortalState &state);
+    explicit PortalContext(PortalDatabase &database);
 
-    PortalState &state() { return m_state; }
-    const PortalState &state() const { return m_state; }
+    PortalDatabase &db() { return m_database; }
+    IdentityStore &identity() { return m_identity; }
 
     QDateTime now() const;
     QDate today() const { return now().date(); }
     void setClock(Clock clock);
 
-    // Called by handlers after they changed the state: writes the state file when one is set.
-    void commit();
-    void setStatePath(const QString &path) { m_statePath = path; }
-    const QString &statePath() const { return m_statePath; }
-
 private:
-    PortalState &m_state;
+    PortalDatabase &m_database;
+    IdentityStore m_identity;
     Clock m_clock;
-    QString m_statePath;
 };

@@ -62,3 +62,10 @@ PortalError::PortalError(int status, QString code, QString message)
     , m_message(std::move(message))
     , m_utf8((m_code + u": "_s + m_message).toUtf8())
 {}
+
+PortalError PortalError::recorded(int status, QString code, QString message)
+{
+    PortalError error(status, std::move(code), std::move(message));
+    error.m_keepsChanges = true;
+    return error;
+}

@@ -43,11 +43,17 @@ struct PortalReply
     static PortalReply failure(int status, const QString &code, const QString &message = {});
 };
 
-// A refusal raised anywhere inside a handler (the auth checks raise it); the router answers it.
+// A refusal raised anywhere inside a handler (the auth checks raise it); the router answers it and
+// rolls back what the request changed, unless the refusal itself must be recorded (a wrong
+// password counts towards the lock even though the login is refused).
 class PortalError : public std::exception
 {
 public:
     PortalError(int status, QString code, QString message = {});
+    // A refusal whose changes so far are committed.
+    static PortalError recorded(int status, QString code, QString message = {});
+
+    bool keepsChanges() const noexcept { return m_keepsChanges; }
 
     int status() const noexcept { return m_status; }
     const QString &code() const noexcept { return m_code; }
@@ -58,6 +64,7 @@ public:
 
 private:
     int m_status;
+    bool m_keepsChanges = false;
     QString m_code;
     QString m_message;
     QByteArray m_utf8;

@@ -1,7 +1,10 @@
 #include "portal_router.h"
 
+#include "portal_database.h"
+
 #include <QTextStream>
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -37,16 +40,39 @@ PortalReply PortalRouter::dispatch(const PortalRequest &request) const
     if (handler == route->constEnd())
         return PortalReply::failure(405, u"method_not_allowed"_s,
                                     u"Metode %1 tidak didukung untuk endpoint ini."_s.arg(request.method));
-    try {
-        return (*handler)(request);
-    } catch (const PortalError &error) {
-        return error.reply();
-    } catch (const std::exception &error) {
+    return run(*handler, request);
+}
+
+PortalReply PortalRouter::run(const PortalHandler &handler, const PortalRequest &request) const
+{
+    const auto internalError = [&request](const char *what) {
         // A fault of the portal itself; the details go to the console, not to the client.
         QTextStream(stderr) << "Kesalahan internal portal demo pada " << request.method << ' ' << request.path
-                            << ": " << error.what() << Qt::endl;
-        return PortalReply::failure(500, u"internal_error"_s,
-                                    u"Terjadi kesalahan internal pada portal demo."_s);
+                            << ": " << what << Qt::endl;
+        return PortalReply::failure(500, u"internal_error"_s, u"Terjadi kesalahan internal pada portal demo."_s);
+    };
+    std::optional<PortalTransaction> transaction;
+    try {
+        if (m_database) {
+            const bool reads = request.method.compare(u"GET"_s, Qt::CaseInsensitive) == 0 ||
+                               request.method.compare(u"HEAD"_s, Qt::CaseInsensitive) == 0;
+            transaction.emplace(*m_database, reads ? PortalDatabase::Mode::Read : PortalDatabase::Mode::Write);
+        }
+        PortalReply reply = handler(request);
+        if (transaction)
+            transaction->commit();
+        return reply;
+    } catch (const PortalError &error) {
+        if (transaction && error.keepsChanges()) {
+            try {
+                transaction->commit();
+            } catch (const std::exception &failure) {
+                return internalError(failure.what());
+            }
+        }
+        return error.reply();
+    } catch (const std::exception &error) {
+        return internalError(error.what());
     }
 }
 

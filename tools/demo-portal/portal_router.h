@@ -8,6 +8,7 @@
 #include <functional>
 
 class PortalContext;
+class PortalDatabase;
 
 using PortalHandler = std::function<PortalReply(const PortalRequest &)>;
 // The usual form of a handler: a free function of the shared context and the request.
@@ -23,8 +24,14 @@ public:
     void add(const QString &method, const QString &basePath, PortalContext &context,
              PortalContextHandler handler);
 
+    // Every handler runs in one transaction of this database: GET and HEAD in a read
+    // transaction, every other method in a write transaction that is committed before the answer
+    // leaves and rolled back on a refusal or a fault.
+    void setDatabase(PortalDatabase *database) { m_database = database; }
+
     // Answers every request: unknown paths with 404 "route_not_found", known paths with another
-    // method with 405, refusals raised by handlers with their own status and code.
+    // method with 405, refusals raised by handlers with their own status and code, faults and
+    // failed commits with 500.
     PortalReply dispatch(const PortalRequest &request) const;
 
     // The bare path of any of the three forms.
@@ -33,5 +40,8 @@ public:
     QStringList routes() const;
 
 private:
+    PortalReply run(const PortalHandler &handler, const PortalRequest &request) const;
+
     QHash<QString, QHash<QString, PortalHandler>> m_routes; // bare path -> method -> handler
+    PortalDatabase *m_database = nullptr;
 };

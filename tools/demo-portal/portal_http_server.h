@@ -1,0 +1,63 @@
+#pragma once
+
+#include "portal_http.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QSet>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTcpServer>
+#include <functional>
+#include <optional>
+
+// What one client may ask of the server. The defaults are what the portal runs with; tests
+// shorten the times.
+struct PortalHttpLimits
+{
+    qint64 maxBodyBytes = 1024 * 1024; // a larger Content-Length is refused before the body is read
+    qint64 maxHeaderBytes = 32 * 1024; // request line and headers together
+    int headerTimeoutMs = 10'000;      // from the first byte of a request to the end of its headers
+    int idleTimeoutMs = 60'000;        // a kept-alive connection without a request, or a stalled body
+    int maxConnections = 256;          // served at once; further ones wait in the listen queue
+    int listenBacklog = 1024;          // enough for hundreds of clients connecting in one burst
+};
+
+// A small HTTP/1.1 server of the portal's own over QTcpServer. Qt's HTTP server reads a whole
+// request body before any handler sees it and offers no time limits or connection cap, so a
+// single client could exhaust the memory or the sockets of a demo machine. This one reads the
+// headers, refuses what it will not serve (413, 411, 431, 408) before a body is read, keeps
+// connections alive unless "Connection: close" is asked for, and hands each complete request to
+// one handler on the thread of the event loop.
+class PortalHttpServer final : public QTcpServer
+{
+    Q_OBJECT
+
+public:
+    using Handler = std::function<PortalReply(const PortalRequest &)>;
+
+    explicit PortalHttpServer(Handler handler, PortalHttpLimits limits = {}, QObject *parent = nullptr);
+    ~PortalHttpServer() override;
+
+    // Serve HTTPS with this certificate and key.
+    void setTls(const QSslCertificate &certificate, const QSslKey &key);
+
+    bool start(const QHostAddress &address, quint16 port, QString *error = nullptr);
+    // Connections being served now.
+    int activeConnections() const { return static_cast<int>(m_connections.size()); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    friend class PortalHttpConnection;
+    void serve(qintptr descriptor);
+    void connectionClosed(QObject *connection);
+
+    Handler m_handler;
+    PortalHttpLimits m_limits;
+    std::optional<QSslCertificate> m_certificate;
+    std::optional<QSslKey> m_key;
+    QSet<QObject *> m_connections;
+    QList<qintptr> m_waiting; // accepted by the system beyond the cap; served when a place frees
+};
