@@ -6,7 +6,7 @@
 #include "pages/cashier/patient_picker_dialog.h"
 #include "pages/cashier/picker_list.h"
 #include "pages/cashier/service_picker_dialog.h"
-#include "pages/cashier_page.h"
+#include "pages/cashier/cashier_page.h"
 #include "support/memory_secret_backend.h"
 #include "support/task_runner.h"
 

@@ -5,7 +5,7 @@
 #include "pages/cashier/picker_list.h"
 #include "pages/cashier/point_settings_dialog.h"
 #include "pages/cashier/service_picker_dialog.h"
-#include "pages/cashier_page.h"
+#include "pages/cashier/cashier_page.h"
 #include "support/scripted_portal.h"
 #include "support/task_runner.h"
 #include "ui/status_pill.h"

@@ -1,4 +1,4 @@
-#include "pages/cashier_shift_page.h"
+#include "pages/cashier_shift/cashier_shift_page.h"
 
 #include "app/theme.h"
 #include "core/api/api_exception.h"

@@ -6,7 +6,7 @@
 #include "pages/cashier_shift/close_cashier_shift_dialog.h"
 #include "pages/cashier_shift/open_cashier_shift_dialog.h"
 #include "pages/cashier_shift/shift_dialog_parts.h"
-#include "pages/cashier_shift_page.h"
+#include "pages/cashier_shift/cashier_shift_page.h"
 #include "support/scripted_portal.h"
 #include "ui/metric_card.h"
 #include "ui/pdf_preview_dialog.h"

@@ -1,4 +1,4 @@
-#include "pages/cashier_page.h"
+#include "pages/cashier/cashier_page.h"
 
 #include "app/theme.h"
 #include "core/api/api_exception.h"

@@ -12,7 +12,7 @@
 #include "pages/cashier/picker_list.h"
 #include "pages/cashier/resend_confirm_dialog.h"
 #include "pages/cashier/service_picker_dialog.h"
-#include "pages/cashier_page.h"
+#include "pages/cashier/cashier_page.h"
 #include "support/scripted_portal.h"
 #include "ui/busy_indicator.h"
 

@@ -1,4 +1,4 @@
-#include "pages/dashboard_page.h"
+#include "pages/dashboard/dashboard_page.h"
 
 #include "app/theme.h"
 #include "core/api/api_exception.h"
