@@ -1,6 +1,5 @@
 #include "screens/main_shell.h"
 
-#include "app/theme.h"
 #include "core/session/session_controller.h"
 #include "pages/cashier/cashier_page.h"
 #include "pages/cashier_shift/cashier_shift_page.h"
@@ -10,6 +9,7 @@
 #include "ui/empty_state.h"
 #include "ui/hard_shadow_frame.h"
 #include "ui/icons.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

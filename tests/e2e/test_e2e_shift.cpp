@@ -1,4 +1,3 @@
-#include "app/theme.h"
 #include "core/api/path_fallback.h"
 #include "core/session/session_controller.h"
 #include "demo_portal.h"
@@ -7,6 +6,7 @@
 #include "support/memory_secret_backend.h"
 #include "support/task_runner.h"
 #include "ui/pdf_preview_dialog.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,5 @@
 #include "pages/cashier/cashier_page.h"
 
-#include "app/theme.h"
 #include "core/api/api_exception.h"
 #include "core/api/api_number.h"
 #include "core/api/path_fallback.h"
@@ -22,6 +21,7 @@
 #include "ui/icons.h"
 #include "ui/page_header.h"
 #include "ui/status_pill.h"
+#include "ui/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,6 +1,5 @@
 #include "pages/cashier_shift/cashier_shift_page.h"
 
-#include "app/theme.h"
 #include "core/api/api_exception.h"
 #include "core/api/api_number.h"
 #include "core/api/path_fallback.h"
@@ -9,11 +8,11 @@
 #include "pages/cashier_shift/close_cashier_shift_dialog.h"
 #include "pages/cashier_shift/open_cashier_shift_dialog.h"
 #include "ui/busy_indicator.h"
-#include "ui/cell_grid_layout.h"
-#include "ui/fitted_table_view.h"
 #include "ui/cashier_shift_printing_ui.h"
+#include "ui/cell_grid_layout.h"
 #include "ui/dialog_await.h"
 #include "ui/empty_state.h"
+#include "ui/fitted_table_view.h"
 #include "ui/flow_layout.h"
 #include "ui/hard_shadow_frame.h"
 #include "ui/icons.h"
@@ -21,6 +20,7 @@
 #include "ui/notice.h"
 #include "ui/page_header.h"
 #include "ui/status_pill.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -3,8 +3,8 @@
 // five lines, a refused checkout that keeps everything, the next sale after a success, and a
 // checkout whose answer is lost, sent again with the same Idempotency-Key after a confirmation.
 
-#include "app/theme.h"
 #include "cashier_fixture.h"
+#include "pages/cashier/cashier_page.h"
 #include "pages/cashier/checkout_success_dialog.h"
 #include "pages/cashier/due_date_dialog.h"
 #include "pages/cashier/patient_picker_dialog.h"
@@ -12,9 +12,9 @@
 #include "pages/cashier/picker_list.h"
 #include "pages/cashier/resend_confirm_dialog.h"
 #include "pages/cashier/service_picker_dialog.h"
-#include "pages/cashier/cashier_page.h"
 #include "support/scripted_portal.h"
 #include "ui/busy_indicator.h"
+#include "ui/theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>

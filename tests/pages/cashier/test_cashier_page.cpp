@@ -1,14 +1,14 @@
-#include "app/theme.h"
 #include "cashier_fixture.h"
 #include "pages/cashier/affix_line_edit.h"
+#include "pages/cashier/cashier_page.h"
 #include "pages/cashier/patient_picker_dialog.h"
 #include "pages/cashier/picker_list.h"
 #include "pages/cashier/point_settings_dialog.h"
 #include "pages/cashier/service_picker_dialog.h"
-#include "pages/cashier/cashier_page.h"
 #include "support/scripted_portal.h"
 #include "support/task_runner.h"
 #include "ui/status_pill.h"
+#include "ui/theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>

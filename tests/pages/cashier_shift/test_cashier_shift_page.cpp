@@ -2,15 +2,15 @@
 // not-ready server, the attendance and shift cards, the history with paging and reprints, and
 // opening and closing a shift through the two dialogs, with the close report's preview.
 
-#include "app/theme.h"
+#include "pages/cashier_shift/cashier_shift_page.h"
 #include "pages/cashier_shift/close_cashier_shift_dialog.h"
 #include "pages/cashier_shift/open_cashier_shift_dialog.h"
 #include "pages/cashier_shift/shift_dialog_parts.h"
-#include "pages/cashier_shift/cashier_shift_page.h"
 #include "support/scripted_portal.h"
 #include "ui/metric_card.h"
 #include "ui/pdf_preview_dialog.h"
 #include "ui/status_pill.h"
+#include "ui/theme.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
