@@ -3,7 +3,6 @@
 #include "core/api/api_number.h"
 #include "core/format/format.h"
 #include "core/json/paged_list.h"
-#include "core/json/record_read.h"
 #include "pages/cashier_shift/cashier_shift_model.h"
 #include "pages/cashier_shift/close_cashier_shift_dialog.h"
 #include "pages/cashier_shift/open_cashier_shift_dialog.h"

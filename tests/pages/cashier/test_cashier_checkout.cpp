@@ -87,7 +87,8 @@ class TestCashierCheckout : public QObject
 
     static bool quoted(const CashierPage &page)
     {
-        return QTest::qWaitFor([&] { return !page.isCalculating() && page.quote().has_value(); }, 5000);
+        return QTest::qWaitFor(
+            [&] { return !page.model()->isCalculating() && page.model()->quote().has_value(); }, 5000);
     }
 
     // A page with an open shift, patient 000655 (no SKTM) and Terapi Wicara: a total of 175.000.
@@ -96,7 +97,8 @@ class TestCashierCheckout : public QObject
     {
         auto page = openPage(size, timeout);
         CashierModel *model = page->model();
-        if (!QTest::qWaitFor([&] { return page->context() && !page->isLoadingServices(); }, 5000))
+        if (!QTest::qWaitFor([&] { return page->model()->context() && !page->model()->isLoadingServices(); },
+                             5000))
             return nullptr;
         const qsizetype contexts = m_clinic->contextRequests().size();
         model->choosePatient(patients().at(1).toObject());
@@ -124,7 +126,7 @@ class TestCashierCheckout : public QObject
             QTest::keyClick(combo, Qt::Key_Down);
         while (combo->currentIndex() > target)
             QTest::keyClick(combo, Qt::Key_Up);
-        QCOMPARE(page.paymentLines().at(index).method, method);
+        QCOMPARE(page.model()->paymentLines().at(index).method, method);
     }
 
     // Replaces what the amount input holds, as a cashier who selects it all and types.
@@ -138,7 +140,7 @@ class TestCashierCheckout : public QObject
             QTest::keyClick(input, Qt::Key_Backspace);
         else
             QTest::keyClicks(input, text);
-        QCOMPARE(page.paymentLines().at(index).amount, text);
+        QCOMPARE(page.model()->paymentLines().at(index).amount, text);
     }
 
     static void chooseType(const CashierPage &page, const QString &type)
@@ -154,7 +156,7 @@ class TestCashierCheckout : public QObject
         DueDateDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = visibleChild<DueDateDialog>(page)) != nullptr);
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"pickButton"_s), Qt::LeftButton);
-        QTRY_VERIFY(page.dueDate().has_value());
+        QTRY_VERIFY(page.model()->dueDate().has_value());
     }
 
     static void enterLines(const CashierPage &page, const Lines &lines)
@@ -162,7 +164,7 @@ class TestCashierCheckout : public QObject
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i > 0)
                 QTest::mouseClick(page.findChild<QPushButton *>(u"addPaymentButton"_s), Qt::LeftButton);
-            QCOMPARE(page.paymentLines().size(), i + 1);
+            QCOMPARE(page.model()->paymentLines().size(), i + 1);
             chooseMethod(page, i, lines.at(i).method);
             typeAmount(page, i, lines.at(i).amount);
         }
@@ -233,19 +235,19 @@ private Q_SLOTS:
     {
         auto page = readyPage();
         QVERIFY(page);
-        QCOMPARE(page->paymentLines().first().amount, QString()); // cash waits for the money
+        QCOMPARE(page->model()->paymentLines().first().amount, QString()); // cash waits for the money
 
         chooseMethod(*page, 0, u"QRIS"_s);
-        QCOMPARE(page->paymentLines().first().amount, u"175000"_s);
+        QCOMPARE(page->model()->paymentLines().first().amount, u"175000"_s);
         QCOMPARE(panel(*page)->amountInput(0)->text(), u"175000"_s);
         chooseMethod(*page, 0, u"CASH"_s);
-        QCOMPARE(page->paymentLines().first().amount, QString());
+        QCOMPARE(page->model()->paymentLines().first().amount, QString());
         chooseMethod(*page, 0, u"QRIS"_s);
-        QCOMPARE(page->paymentLines().first().amount, u"175000"_s);
+        QCOMPARE(page->model()->paymentLines().first().amount, u"175000"_s);
 
         // An installment may not start fully paid; back on a full payment the due date goes.
         chooseType(*page, u"CICILAN"_s);
-        QCOMPARE(page->paymentLines().first().amount, QString());
+        QCOMPARE(page->model()->paymentLines().first().amount, QString());
         QVERIFY(shown(*page, u"installmentSection"_s));
         QVERIFY(!shown(*page, u"calculatorBox"_s));
         QCOMPARE(checkoutButton(*page)->text(), u"Simpan Transaksi Cicilan"_s);
@@ -254,16 +256,16 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<QPushButton *>(u"dueDateField"_s)->text(),
                  fmtDate(QJsonValue(Cashier::ymd(QDate::currentDate().addDays(7)))));
         chooseType(*page, u"LUNAS"_s);
-        QVERIFY(!page->dueDate().has_value());
-        QCOMPARE(page->paymentLines().first().amount, u"175000"_s);
+        QVERIFY(!page->model()->dueDate().has_value());
+        QCOMPARE(page->model()->paymentLines().first().amount, u"175000"_s);
         QVERIFY(!shown(*page, u"installmentSection"_s));
         QCOMPARE(checkoutButton(*page)->text(), u"Selesaikan Transaksi Lunas"_s);
 
         // A new quote empties the single line again and fills it from the new total.
         QTest::keyClicks(page->findChild<QLineEdit *>(u"discountAmountInput"_s), u"25000"_s);
-        QTRY_VERIFY(page->isCalculating());
+        QTRY_VERIFY(page->model()->isCalculating());
         QVERIFY(quoted(*page));
-        QCOMPARE(page->paymentLines().first().amount, u"150000"_s);
+        QCOMPARE(page->model()->paymentLines().first().amount, u"150000"_s);
     }
 
     void dueDatePickerBounds()
@@ -279,13 +281,13 @@ private Q_SLOTS:
             QCOMPARE(dialog->calendar()->minimumDate(), today);
             QCOMPARE(dialog->calendar()->maximumDate(), QDate(today.year() + 5, 12, 31));
             // The first time a week ahead; afterwards the date chosen before.
-            QCOMPARE(dialog->selectedDate(), page->dueDate().value_or(today.addDays(7)));
+            QCOMPARE(dialog->selectedDate(), page->model()->dueDate().value_or(today.addDays(7)));
             if (const QString folder = qEnvironmentVariable("NOLVARI_SCREENSHOT_DIR");
-                !folder.isEmpty() && !page->dueDate() && QDir().mkpath(folder))
+                !folder.isEmpty() && !page->model()->dueDate() && QDir().mkpath(folder))
                 QVERIFY(dialog->grab().save(folder + u"/cashier_due_date_dialog.png"_s));
             dialog->calendar()->setSelectedDate(expected);
             QTest::mouseClick(dialog->findChild<QPushButton *>(u"pickButton"_s), Qt::LeftButton);
-            QTRY_COMPARE(page->dueDate().value_or(QDate()), expected);
+            QTRY_COMPARE(page->model()->dueDate().value_or(QDate()), expected);
         }
         // Cancelling keeps the date.
         QTest::mouseClick(page->findChild<QPushButton *>(u"dueDateButton"_s), Qt::LeftButton);
@@ -294,7 +296,7 @@ private Q_SLOTS:
         dialog->calendar()->setSelectedDate(today);
         QTest::mouseClick(dialog->findChild<QPushButton *>(u"cancelButton"_s), Qt::LeftButton);
         QTRY_VERIFY(!visibleChild<DueDateDialog>(*page));
-        QCOMPARE(page->dueDate().value_or(QDate()), today.addDays(30));
+        QCOMPARE(page->model()->dueDate().value_or(QDate()), today.addDays(30));
     }
 
     void oneToFiveLines()
@@ -305,21 +307,21 @@ private Q_SLOTS:
         QVERIFY(!panel(*page)->removeButton(0)->isVisible());
         for (int i = 1; i < Cashier::MaxPaymentLines; ++i)
             QTest::mouseClick(add, Qt::LeftButton);
-        QCOMPARE(page->paymentLines().size(), 5);
-        QCOMPARE(page->paymentLines().last().method, u"TRANSFER"_s);
+        QCOMPARE(page->model()->paymentLines().size(), 5);
+        QCOMPARE(page->model()->paymentLines().last().method, u"TRANSFER"_s);
         QCOMPARE(panel(*page)->lineCount(), 5);
         QVERIFY(!add->isEnabled());
         // A sixth line cannot be added.
         add->click();
-        QCOMPARE(page->paymentLines().size(), 5);
+        QCOMPARE(page->model()->paymentLines().size(), 5);
 
         typeAmount(*page, 2, u"30000"_s);
         QTest::mouseClick(panel(*page)->removeButton(1), Qt::LeftButton);
-        QCOMPARE(page->paymentLines().size(), 4);
-        QCOMPARE(page->paymentLines().at(1).amount, u"30000"_s); // the third became the second
+        QCOMPARE(page->model()->paymentLines().size(), 4);
+        QCOMPARE(page->model()->paymentLines().at(1).amount, u"30000"_s); // the third became the second
         QCOMPARE(panel(*page)->amountInput(1)->text(), u"30000"_s);
         QVERIFY(add->isEnabled());
-        while (page->paymentLines().size() > 1)
+        while (page->model()->paymentLines().size() > 1)
             QTest::mouseClick(panel(*page)->removeButton(0), Qt::LeftButton);
         QVERIFY(!panel(*page)->removeButton(0)->isVisible());
     }
@@ -333,12 +335,12 @@ private Q_SLOTS:
         enterLines(*page, {line(u"CASH"_s, u"174999"_s)});
         QVERIFY(checkoutButton(*page)->isEnabled());
         QTest::mouseClick(checkoutButton(*page), Qt::LeftButton);
-        QCOMPARE(page->pageMessage(), u"Transaksi Lunas masih kurang Rp 1."_s);
+        QCOMPARE(page->model()->pageMessage(), u"Transaksi Lunas masih kurang Rp 1."_s);
         QVERIFY(shown(*page, u"pageMessageBox"_s));
         QCOMPARE(labelText(*page, u"pageMessage"_s), u"Transaksi Lunas masih kurang Rp 1."_s);
         QTest::qWait(50);
         QVERIFY(m_clinic->checkouts().isEmpty());
-        QCOMPARE(page->paymentLines().first().amount, u"174999"_s);
+        QCOMPARE(page->model()->paymentLines().first().amount, u"174999"_s);
         QCOMPARE(panel(*page)->amountInput(0)->text(), u"174999"_s);
     }
 
@@ -353,7 +355,7 @@ private Q_SLOTS:
         // A slow answer, to see the busy button.
         m_clinic->delayCheckouts(400ms);
         QTest::mouseClick(checkoutButton(*page), Qt::LeftButton);
-        QTRY_VERIFY(page->isCheckingOut());
+        QTRY_VERIFY(page->model()->isCheckingOut());
         auto *button = static_cast<BusyButton *>(checkoutButton(*page));
         QVERIFY(button->isBusy());
         QVERIFY(!button->isEnabled());
@@ -368,9 +370,9 @@ private Q_SLOTS:
         QCOMPARE(page->findChildren<QWidget *>(u"cartLine"_s).size(), 1);
         dialog->findChild<QPushButton *>(u"doneButton"_s)->click();
 
-        QTRY_VERIFY(page->cart().isEmpty());
+        QTRY_VERIFY(page->model()->cart().isEmpty());
         QVERIFY(shown(*page, u"cartEmpty"_s));
-        QCOMPARE(page->patientNoRm(), u"000655"_s);
+        QCOMPARE(page->model()->patientNoRm(), u"000655"_s);
         QCOMPARE(panel(*page)->lineCount(), 1);
         QCOMPARE(panel(*page)->amountInput(0)->text(), QString());
         QCOMPARE(page->findChild<QPlainTextEdit *>(u"notesInput"_s)->toPlainText(), QString());
@@ -385,9 +387,9 @@ private Q_SLOTS:
 
         m_clinic->setCheckoutLoss(Clinic::Loss::CloseConnection);
         QTest::mouseClick(checkoutButton(*page), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isCheckingOut(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->model()->isCheckingOut(), 10000);
         m_clinic->setCheckoutLoss(Clinic::Loss::None);
-        QVERIFY(page->isCheckoutOutcomeUnknown());
+        QVERIFY(page->model()->isCheckoutOutcomeUnknown());
         QVERIFY(shown(*page, u"pageMessageBox"_s));
         QVERIFY2(labelText(*page, u"pageMessage"_s).startsWith(connectionPrefix),
                  qPrintable(labelText(*page, u"pageMessage"_s)));
@@ -426,7 +428,7 @@ private Q_SLOTS:
         QCOMPARE(m_clinic->checkouts().size(), lost.size() + 1);
         QCOMPARE(m_clinic->checkouts().last().header("Idempotency-Key"), key);
         dialog->findChild<QPushButton *>(u"doneButton"_s)->click();
-        QTRY_VERIFY(page->cart().isEmpty());
+        QTRY_VERIFY(page->model()->cart().isEmpty());
         QVERIFY(!shown(*page, u"pageMessageBox"_s));
     }
 

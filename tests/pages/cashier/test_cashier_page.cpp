@@ -84,12 +84,14 @@ class TestCashierPage : public QObject
 
     static bool loaded(const CashierPage &page)
     {
-        return QTest::qWaitFor([&] { return page.context() && !page.isLoadingServices(); }, 5000);
+        return QTest::qWaitFor([&] { return page.model()->context() && !page.model()->isLoadingServices(); },
+                               5000);
     }
 
     static bool quoted(const CashierPage &page)
     {
-        return QTest::qWaitFor([&] { return !page.isCalculating() && page.quote().has_value(); }, 5000);
+        return QTest::qWaitFor(
+            [&] { return !page.model()->isCalculating() && page.model()->quote().has_value(); }, 5000);
     }
 
     // Picks a row of the patient picker as a cashier does: a click on the patient box, then on
@@ -112,7 +114,8 @@ class TestCashierPage : public QObject
         auto *list = dialog->findChild<PickerList *>();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(row).center());
         return QTest::qWaitFor(
-            [&] { return page.patientNoRm() == noRm && !visibleChild<PatientPickerDialog>(page); }, 3000);
+            [&] { return page.model()->patientNoRm() == noRm && !visibleChild<PatientPickerDialog>(page); },
+            3000);
     }
 
     static bool pickService(CashierPage &page, int row)
@@ -214,7 +217,7 @@ private Q_SLOTS:
         // The shift is opened elsewhere; checking again unlocks the page.
         m_clinic->setContext(std::nullopt);
         page->findChild<QPushButton *>(u"recheckShiftButton"_s)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(page->cashierCanTransact(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->model()->cashierCanTransact(), 5000);
         QVERIFY(shown(*page, u"salePanel"_s));
         QCOMPARE(m_clinic->contextRequests().size(), 2);
         // So does the header's button.
@@ -239,7 +242,7 @@ private Q_SLOTS:
                 500));
         auto page = openPage();
         QVERIFY(loaded(*page));
-        QCOMPARE(page->pageMessage(), u"Katalog layanan belum dapat dimuat."_s);
+        QCOMPARE(page->model()->pageMessage(), u"Katalog layanan belum dapat dimuat."_s);
         QVERIFY(shown(*page, u"pageMessageBox"_s));
         QCOMPARE(text(*page, u"pageMessage"_s), u"Katalog layanan belum dapat dimuat."_s);
         QVERIFY(page->model()->services().isEmpty());
@@ -259,7 +262,7 @@ private Q_SLOTS:
 
         QVERIFY(pickPatient(*page, 0));
         QTRY_VERIFY_WITH_TIMEOUT(
-            m_clinic->contextRequests().size() == 2 && page->context()->contains(u"sktm"_s), 5000);
+            m_clinic->contextRequests().size() == 2 && page->model()->context()->contains(u"sktm"_s), 5000);
         QCOMPARE(m_clinic->contextRequests().last().queryValue(u"no_rm"_s), u"000812"_s);
         QCOMPARE(text(*page, u"patientAvatar"_s), u"A"_s);
         QCOMPARE(text(*page, u"patientName"_s), u"Alya Putri Ramadhani"_s);
@@ -288,7 +291,7 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = visibleChild<PatientPickerDialog>(*page)) && !dialog->isLoading());
         auto *list = dialog->findChild<PickerList *>();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(1).center());
-        QTRY_COMPARE(page->patientNoRm(), u"000655"_s);
+        QTRY_COMPARE(page->model()->patientNoRm(), u"000655"_s);
         QCOMPARE(input(*page, u"voucherInput"_s)->text(), QString());
         QCOMPARE(input(*page, u"pointsInput"_s)->text(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(text(*page, u"patientLine"_s), u"RM 000655 \u00B7 Saldo poin 45"_s, 5000);
@@ -315,8 +318,8 @@ private Q_SLOTS:
         QVERIFY(pickPatient(*page, 1));
         QVERIFY(pickService(*page, 5));
         QVERIFY(pickService(*page, 5));
-        QCOMPARE(page->cart().size(), 1);
-        QCOMPARE(page->cart().first().quantity, 2);
+        QCOMPARE(page->model()->cart().size(), 1);
+        QCOMPARE(page->model()->cart().first().quantity, 2);
         QCOMPARE(page->findChildren<QWidget *>(u"cartLine"_s).size(), 1);
         QVERIFY(quoted(*page));
         QCOMPARE(m_clinic->quotes().last().json->value(u"items"_s).toArray().first()[u"quantity"_s].toInt(),
@@ -342,9 +345,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!visibleChild<PatientPickerDialog>(*page));
         QTest::qWait(400);
 
-        QCOMPARE(page->patientNoRm(), u"000812"_s);
-        QCOMPARE(page->cart().size(), 1);
-        QVERIFY(page->quote().has_value());
+        QCOMPARE(page->model()->patientNoRm(), u"000812"_s);
+        QCOMPARE(page->model()->cart().size(), 1);
+        QVERIFY(page->model()->quote().has_value());
         // Only the patient search went out.
         QCOMPARE(m_portal->requests().size(), requests + 1);
         QCOMPARE(m_portal->lastRequest().path, patientsPath);
@@ -376,11 +379,11 @@ private Q_SLOTS:
         line()->findChild<QToolButton *>(u"decreaseButton"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_clinic->quotes().size(), before + 2, 2000);
         QVERIFY(quoted(*page));
-        QCOMPARE(page->cart().first().quantity, 1);
+        QCOMPARE(page->model()->cart().first().quantity, 1);
 
         // Removing the last line clears the quote and sends nothing.
         line()->findChild<QToolButton *>(u"removeButton"_s)->click();
-        QTRY_VERIFY(page->cart().isEmpty());
+        QTRY_VERIFY(page->model()->cart().isEmpty());
         QCOMPARE(m_clinic->quotes().size(), before + 2);
         QCOMPARE(text(*page, u"quoteStatusText"_s),
                  u"Total akan dihitung otomatis setelah pasien dan layanan dipilih."_s);
@@ -399,7 +402,7 @@ private Q_SLOTS:
         const auto before = m_clinic->quotes().size();
         QTest::keyClicks(input(*page, u"discountPercentInput"_s), u"12"_s, Qt::NoModifier, 80);
         QCOMPARE(page->model()->discountPercent(), u"12"_s);
-        QVERIFY(page->isCalculating());
+        QVERIFY(page->model()->isCalculating());
         QCOMPARE(text(*page, u"quoteStatusText"_s), u"Menghitung total otomatis..."_s);
         QVERIFY(shown(*page, u"quoteBusy"_s));
         QCOMPARE(m_clinic->quotes().size(), before);
@@ -434,7 +437,7 @@ private Q_SLOTS:
         QTest::keyClicks(input(*page, u"voucherInput"_s), u"SALAH99"_s);
         QTest::keyClick(input(*page, u"voucherInput"_s), Qt::Key_Return);
         const QString message = u"Voucher SALAH99 tidak ditemukan atau sudah tidak berlaku."_s;
-        QTRY_COMPARE_WITH_TIMEOUT(page->quoteError(), message, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->model()->quoteError(), message, 3000);
         QVERIFY(shown(*page, u"quoteError"_s));
         QCOMPARE(text(*page, u"quoteError"_s), message);
         QVERIFY(!shown(*page, u"pageMessageBox"_s));
@@ -481,7 +484,7 @@ private Q_SLOTS:
         QCOMPARE(sent.value(u"points_redeem"_s).toInt(), 20);
         QCOMPARE(sent.value(u"voucher_code"_s).toString(), u"HEMAT10"_s);
         const QJsonObject expected = quoteFor(sent);
-        QCOMPARE(*page->quote(), expected);
+        QCOMPARE(*page->model()->quote(), expected);
         auto rowLabel = [&](const QString &row) {
             return page->findChild<QWidget *>(row)->findChildren<QLabel *>().first()->text();
         };
@@ -516,12 +519,12 @@ private Q_SLOTS:
         for (const QString &name :
              {u"discountPercentInput"_s, u"discountAmountInput"_s, u"voucherInput"_s, u"pointsInput"_s})
             QTest::keyClicks(input(*page, name), u"5"_s);
-        QVERIFY(page->isCalculating());
+        QVERIFY(page->model()->isCalculating());
 
         page->findChild<QPushButton *>(u"newTransactionButton"_s)->click();
         QVERIFY(!page->model()->patient());
-        QVERIFY(page->cart().isEmpty());
-        QVERIFY(!page->isCalculating());
+        QVERIFY(page->model()->cart().isEmpty());
+        QVERIFY(!page->model()->isCalculating());
         for (const QString &name :
              {u"discountPercentInput"_s, u"discountAmountInput"_s, u"voucherInput"_s, u"pointsInput"_s})
             QVERIFY2(input(*page, name)->text().isEmpty(), qPrintable(name));

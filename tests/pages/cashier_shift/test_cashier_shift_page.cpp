@@ -71,7 +71,7 @@ class TestCashierShiftPage : public QObject
 
     static void waitUntilLoaded(const CashierShiftPage &page)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!page.isLoading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.model()->isLoading(), 5000);
     }
 
     template<typename T> static T *child(const QWidget &parent, const QString &name)
@@ -142,7 +142,7 @@ private Q_SLOTS:
     {
         QFETCH(QJsonObject, data);
         auto page = loadedPage(data);
-        QVERIFY(page->errorMessage().isEmpty());
+        QVERIFY(page->model()->errorMessage().isEmpty());
         QVERIFY(page->findChild<QWidget *>(u"notReadyCard"_s)->isVisible());
         QCOMPARE(text(*page, u"notReadyTitle"_s), u"Modul Shift Kasir belum siap"_s);
         QCOMPARE(
@@ -322,7 +322,7 @@ private Q_SLOTS:
         m_portal->onGet(phpPath, ScriptedAnswer::json(answer(second)).withDelay(200ms));
         m_portal->clearRequests();
         previous->click();
-        QVERIFY(page->isLoading());
+        QVERIFY(page->model()->isLoading());
         QVERIFY(!page->findChild<QPushButton *>(u"refreshButton"_s)->isEnabled());
         waitUntilLoaded(*page);
         QCOMPARE(shiftRequests().size(), 1);
@@ -345,7 +345,7 @@ private Q_SLOTS:
         m_portal->onGet(phpPath, ScriptedAnswer::json(failure(u"db_error"_s, u"Database sibuk."_s), 500));
         page->model()->reload();
         waitUntilLoaded(*page);
-        QCOMPARE(page->errorMessage(), u"Database sibuk."_s);
+        QCOMPARE(page->model()->errorMessage(), u"Database sibuk."_s);
         QVERIFY(page->findChild<QLabel *>(u"pageError"_s)->isVisible());
         QCOMPARE(page->findChild<QLabel *>(u"pageError"_s)->text(), u"Database sibuk."_s);
         QCOMPARE(page->findChild<QLabel *>(u"pageError"_s)->property("tone").toString(), u"danger"_s);
@@ -387,8 +387,8 @@ private Q_SLOTS:
         };
 
         fillAndConfirm(u"salah"_s);
-        QTRY_VERIFY(!page->model()->isBusy() && !page->errorMessage().isEmpty());
-        QCOMPARE(page->errorMessage(), u"ID Karyawan atau password tidak sesuai."_s);
+        QTRY_VERIFY(!page->model()->isBusy() && !page->model()->errorMessage().isEmpty());
+        QCOMPARE(page->model()->errorMessage(), u"ID Karyawan atau password tidak sesuai."_s);
         QCOMPARE(text(*page, u"shiftTitle"_s), u"Shift Kasir Belum Dibuka"_s);
 
         m_portal->clearRequests();
@@ -408,7 +408,7 @@ private Q_SLOTS:
                                              {u"password"_s, u"rahasia 1"_s},
                                              {u"opening_cash"_s, 250000},
                                              {u"opening_note"_s, u"Kas dari brankas"_s}}));
-        QVERIFY(page->errorMessage().isEmpty());
+        QVERIFY(page->model()->errorMessage().isEmpty());
         QCOMPARE(notice(*page),
                  u"Shift Kasir berhasil dibuka. Kasir / Transaksi sekarang dapat digunakan."_s);
         QCOMPARE(page->model()->historyPage(), 1);
@@ -451,7 +451,7 @@ private Q_SLOTS:
         QCOMPARE(notice(*page), u"Shift Kasir berhasil ditutup. Laporan tutup shift siap dicetak."_s);
         QVERIFY(!AppPdfPreviewDialog::isOpen());
         QCOMPARE(text(*page, u"shiftTitle"_s), u"Shift Kasir Belum Dibuka"_s);
-        QVERIFY(page->errorMessage().isEmpty());
+        QVERIFY(page->model()->errorMessage().isEmpty());
     }
 
     void closingWithAReportOpensItsPreview()
@@ -473,11 +473,11 @@ private Q_SLOTS:
         // The page waits for the preview, already showing the closed state without the report.
         QVERIFY(page->model()->isBusy());
         QCOMPARE(text(*page, u"shiftTitle"_s), u"Shift Kasir Belum Dibuka"_s);
-        QVERIFY(!page->pageData().contains(u"closed_shift_report"_s));
+        QVERIFY(!page->model()->pageData().contains(u"closed_shift_report"_s));
         QTRY_VERIFY(!static_cast<PdfPreviewDialog *>(preview)->pdf().isEmpty());
         static_cast<QDialog *>(preview)->reject();
         QTRY_VERIFY(!page->model()->isBusy());
-        QVERIFY(page->errorMessage().isEmpty());
+        QVERIFY(page->model()->errorMessage().isEmpty());
     }
 
     void reprintingAReport_data()
@@ -526,8 +526,8 @@ private Q_SLOTS:
         m_portal->onGet(
             phpPath, ScriptedAnswer::json(failure(u"shift_not_found"_s, u"Shift tidak ditemukan."_s), 422));
         reportButtons(*page).at(1)->click();
-        QTRY_VERIFY(!page->model()->isBusy() && !page->errorMessage().isEmpty());
-        QCOMPARE(page->errorMessage(), u"Shift tidak ditemukan."_s);
+        QTRY_VERIFY(!page->model()->isBusy() && !page->model()->errorMessage().isEmpty());
+        QCOMPARE(page->model()->errorMessage(), u"Shift tidak ditemukan."_s);
         QVERIFY(!AppPdfPreviewDialog::isOpen());
         // The data shown before stays.
         QVERIFY(child<QTableView>(*page, u"historyTable"_s));
