@@ -1,9 +1,9 @@
 #include "app/drag_scroll.h"
 #include "app/nolvari_zadeduduro_app.h"
 #include "app/startup_filter.h"
-#include "app/theme.h"
 #include "core/api/api_exception.h"
 #include "core/session/session_controller.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -1,11 +1,11 @@
 #include "app/nolvari_zadeduduro_app.h"
 
-#include "app/theme.h"
 #include "core/session/session_controller.h"
 #include "screens/login_screen.h"
 #include "screens/main_shell.h"
 #include "screens/pairing_screen.h"
 #include "ui/busy_indicator.h"
+#include "ui/theme.h"
 
 #include <QLabel>
 #include <QTimer>

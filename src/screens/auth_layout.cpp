@@ -1,8 +1,8 @@
 #include "screens/auth_layout.h"
 
-#include "app/theme.h"
 #include "ui/hard_shadow_frame.h"
 #include "ui/icons.h"
+#include "ui/theme.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,15 +1,15 @@
 #include "screens/main_shell.h"
 
-#include "app/theme.h"
 #include "core/session/session_controller.h"
-#include "pages/cashier_page.h"
-#include "pages/cashier_shift_page.h"
-#include "pages/dashboard_page.h"
-#include "pages/settings_page.h"
+#include "pages/cashier/cashier_page.h"
+#include "pages/cashier_shift/cashier_shift_page.h"
+#include "pages/dashboard/dashboard_page.h"
+#include "pages/settings/settings_page.h"
 #include "screens/auth_layout.h"
 #include "ui/empty_state.h"
 #include "ui/hard_shadow_frame.h"
 #include "ui/icons.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "screens/pairing_screen.h"
 
-#include "app/theme.h"
 #include "core/session/session_controller.h"
 #include "screens/auth_layout.h"
 #include "ui/busy_indicator.h"
 #include "ui/hard_shadow_frame.h"
+#include "ui/theme.h"
 
 #include <QLabel>
 #include <QLineEdit>

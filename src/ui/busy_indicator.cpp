@@ -1,6 +1,6 @@
 #include "ui/busy_indicator.h"
 
-#include "app/theme.h"
+#include "ui/theme.h"
 
 #include <QPainter>
 #include <QTimer>

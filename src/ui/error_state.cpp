@@ -1,8 +1,8 @@
 #include "ui/error_state.h"
 
-#include "app/theme.h"
 #include "ui/centered_layout.h"
 #include "ui/hard_shadow_frame.h"
+#include "ui/theme.h"
 
 #include <QLabel>
 #include <QPushButton>

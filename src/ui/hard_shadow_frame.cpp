@@ -1,6 +1,6 @@
 #include "ui/hard_shadow_frame.h"
 
-#include "app/theme.h"
+#include "ui/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #include "ui/metric_card.h"
 
-#include "app/theme.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "ui/notice.h"
 
-#include "app/theme.h"
+#include "ui/theme.h"
 
 #include <QEvent>
 #include <QFontMetrics>

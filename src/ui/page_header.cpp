@@ -1,7 +1,7 @@
 #include "ui/page_header.h"
 
-#include "app/theme.h"
 #include "ui/flow_layout.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "ui/pdf_preview_dialog.h"
 
-#include "app/theme.h"
 #include "core/api/api_exception.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog_await.h"
 #include "ui/icons.h"
 #include "ui/notice.h"
+#include "ui/theme.h"
 
 #include <QCloseEvent>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "ui/search_toolbar.h"
 
-#include "app/theme.h"
+#include "ui/theme.h"
 
 #include <QAction>
 #include <QHBoxLayout>

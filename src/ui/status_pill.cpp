@@ -1,6 +1,6 @@
 #include "ui/status_pill.h"
 
-#include "app/theme.h"
+#include "ui/theme.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,15 +1,15 @@
-#include "app/theme.h"
 #include "core/format/format.h"
 #include "core/session/session_controller.h"
 #include "demo_portal.h"
 #include "patients_endpoint.h"
 #include "demo_seed.h"
+#include "pages/cashier/cashier_page.h"
 #include "pages/cashier/patient_picker_dialog.h"
 #include "pages/cashier/picker_list.h"
 #include "pages/cashier/service_picker_dialog.h"
-#include "pages/cashier_page.h"
 #include "support/memory_secret_backend.h"
 #include "support/task_runner.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QDir>

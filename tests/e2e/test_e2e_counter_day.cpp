@@ -1,10 +1,10 @@
 #include "../documents/pdf_text.h"
 #include "app/nolvari_zadeduduro_app.h"
-#include "app/theme.h"
 #include "core/format/format.h"
 #include "core/session/session_controller.h"
 #include "demo_portal.h"
 #include "demo_seed.h"
+#include "pages/cashier/cashier_page.h"
 #include "pages/cashier/checkout_success_dialog.h"
 #include "pages/cashier/due_date_dialog.h"
 #include "pages/cashier/patient_picker_dialog.h"
@@ -13,14 +13,14 @@
 #include "pages/cashier/picker_list.h"
 #include "pages/cashier/resend_confirm_dialog.h"
 #include "pages/cashier/service_picker_dialog.h"
-#include "pages/cashier_page.h"
-#include "pages/cashier_shift_page.h"
+#include "pages/cashier_shift/cashier_shift_page.h"
 #include "screens/main_shell.h"
 #include "support/memory_secret_backend.h"
 #include "support/recording_print_service.h"
 #include "support/task_runner.h"
 #include "ui/busy_indicator.h"
 #include "ui/pdf_preview_dialog.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QComboBox>

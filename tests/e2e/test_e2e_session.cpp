@@ -1,5 +1,4 @@
 #include "app/nolvari_zadeduduro_app.h"
-#include "app/theme.h"
 #include "core/session/session_controller.h"
 #include "demo_portal.h"
 #include "demo_seed.h"
@@ -8,6 +7,7 @@
 #include "support/task_runner.h"
 #include "ui/busy_indicator.h"
 #include "ui/metric_card.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QLabel>

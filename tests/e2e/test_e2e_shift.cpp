@@ -1,12 +1,12 @@
-#include "app/theme.h"
 #include "core/api/path_fallback.h"
 #include "core/session/session_controller.h"
 #include "demo_portal.h"
 #include "demo_seed.h"
-#include "pages/cashier_shift_page.h"
+#include "pages/cashier_shift/cashier_shift_page.h"
 #include "support/memory_secret_backend.h"
 #include "support/task_runner.h"
 #include "ui/pdf_preview_dialog.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QComboBox>

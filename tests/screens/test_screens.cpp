@@ -1,6 +1,5 @@
 #include "app/nolvari_zadeduduro_app.h"
 #include "app/startup_filter.h"
-#include "app/theme.h"
 #include "core/session/session_controller.h"
 #include "screens/auth_layout.h"
 #include "screens/main_shell.h"
@@ -9,6 +8,7 @@
 #include "support/scripted_portal.h"
 #include "support/task_runner.h"
 #include "ui/busy_indicator.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QJsonArray>

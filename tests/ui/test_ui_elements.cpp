@@ -1,10 +1,10 @@
-#include "app/theme.h"
 #include "ui/error_state.h"
 #include "ui/metric_card.h"
 #include "ui/notice.h"
 #include "ui/page_header.h"
 #include "ui/search_toolbar.h"
 #include "ui/status_pill.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QComboBox>

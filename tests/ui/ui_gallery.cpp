@@ -1,6 +1,5 @@
 // Draws the themed controls and the shared screen elements into PNG files, so that their look
 // can be checked by eye without a display: ui_gallery <output folder>.
-#include "app/theme.h"
 #include "ui/empty_state.h"
 #include "ui/error_state.h"
 #include "ui/hard_shadow_frame.h"
@@ -9,6 +8,7 @@
 #include "ui/page_header.h"
 #include "ui/search_toolbar.h"
 #include "ui/status_pill.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #include "pages/cashier/affix_line_edit.h"
 
-#include "app/theme.h"
+#include "ui/theme.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -34,6 +34,8 @@ struct PaymentPart
 {
     QString method = QStringLiteral("CASH");
     QString amount;
+
+    bool operator==(const PaymentPart &) const = default;
 };
 
 // A service's "id" as text, so that 7 and "7" name the same service.

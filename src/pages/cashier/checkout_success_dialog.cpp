@@ -1,6 +1,5 @@
 #include "pages/cashier/checkout_success_dialog.h"
 
-#include "app/theme.h"
 #include "core/api/api_exception.h"
 #include "core/api/api_number.h"
 #include "core/format/format.h"
@@ -8,6 +7,7 @@
 #include "ui/hard_shadow_frame.h"
 #include "ui/icons.h"
 #include "ui/notice.h"
+#include "ui/theme.h"
 #include "ui/transaction_printing_ui.h"
 
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "pages/cashier/due_date_dialog.h"
 
-#include "app/theme.h"
+#include "ui/theme.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>

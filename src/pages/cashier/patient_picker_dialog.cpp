@@ -1,12 +1,12 @@
 #include "pages/cashier/patient_picker_dialog.h"
 
-#include "app/theme.h"
 #include "core/api/api_exception.h"
 #include "core/format/format.h"
 #include "core/json/record_read.h"
 #include "pages/cashier/picker_list.h"
 #include "ui/busy_indicator.h"
 #include "ui/search_toolbar.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

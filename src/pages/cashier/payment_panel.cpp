@@ -1,11 +1,11 @@
 #include "pages/cashier/payment_panel.h"
 
-#include "app/theme.h"
 #include "core/format/format.h"
 #include "pages/cashier/affix_line_edit.h"
 #include "ui/busy_indicator.h"
 #include "ui/hard_shadow_frame.h"
 #include "ui/icons.h"
+#include "ui/theme.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

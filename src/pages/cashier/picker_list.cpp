@@ -1,6 +1,6 @@
 #include "pages/cashier/picker_list.h"
 
-#include "app/theme.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,11 +1,11 @@
 #include "pages/cashier/point_settings_dialog.h"
 
-#include "app/theme.h"
 #include "core/api/api_exception.h"
 #include "pages/cashier/affix_line_edit.h"
 #include "pages/cashier/cashier_logic.h"
 #include "pages/cashier/toggle_switch.h"
 #include "ui/busy_indicator.h"
+#include "ui/theme.h"
 
 #include <QFrame>
 #include <QGridLayout>

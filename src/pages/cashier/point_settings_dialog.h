@@ -1,20 +1,17 @@
 #pragma once
 
+#include "pages/cashier/cashier_requests.h"
+
 #include <QCoroTask>
 #include <QDialog>
 #include <QJsonObject>
 #include <QString>
-#include <functional>
 
 class AffixLineEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class ToggleSwitch;
-
-// The cashier page's POST with its path fallback: the body goes to the portal, the answer comes
-// back, a failure is raised.
-using CashierPost = std::function<QCoro::Task<QJsonObject>(QJsonObject)>;
 
 // "Pengaturan Kasir": the numbering of transactions and receipts and the loyalty points, edited
 // on the portal. Accepted after a successful save; rejected when cancelled.

@@ -1,7 +1,7 @@
 #include "pages/cashier/resend_confirm_dialog.h"
 
-#include "app/theme.h"
 #include "pages/cashier_shift/shift_dialog_parts.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "pages/cashier/service_picker_dialog.h"
 
-#include "app/theme.h"
 #include "core/format/format.h"
 #include "pages/cashier/cashier_logic.h"
 #include "pages/cashier/picker_list.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

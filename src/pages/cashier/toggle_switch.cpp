@@ -1,6 +1,6 @@
 #include "pages/cashier/toggle_switch.h"
 
-#include "app/theme.h"
+#include "ui/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

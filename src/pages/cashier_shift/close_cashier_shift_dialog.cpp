@@ -1,9 +1,9 @@
 #include "pages/cashier_shift/close_cashier_shift_dialog.h"
 
-#include "app/theme.h"
 #include "core/api/api_number.h"
 #include "core/format/format.h"
 #include "pages/cashier_shift/shift_dialog_parts.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "pages/cashier_shift/open_cashier_shift_dialog.h"
 
-#include "app/theme.h"
 #include "core/format/format.h"
 #include "pages/cashier_shift/shift_dialog_parts.h"
+#include "ui/theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

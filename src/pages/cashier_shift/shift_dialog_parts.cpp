@@ -1,7 +1,7 @@
 #include "pages/cashier_shift/shift_dialog_parts.h"
 
-#include "app/theme.h"
 #include "pages/cashier/affix_line_edit.h"
+#include "ui/theme.h"
 
 #include <QLabel>
 #include <QLayout>

@@ -1,16 +1,18 @@
-// The cashier shift page against a scripted portal: the page data and its three path forms, the
-// not-ready server, the attendance and shift cards, the history with paging and reprints, and
-// opening and closing a shift through the two dialogs, with the close report's preview.
+// The cashier shift page offscreen against a scripted portal: the not-ready card, the attendance
+// and shift cards, the history table with its pager and reprint buttons, the error box, and
+// opening and closing a shift through the two dialogs, with the close report's preview and the
+// notices. The requests and flows themselves are tested on the model (test_cashier_shift_model).
 
-#include "app/theme.h"
+#include "pages/cashier_shift/cashier_shift_page.h"
 #include "pages/cashier_shift/close_cashier_shift_dialog.h"
 #include "pages/cashier_shift/open_cashier_shift_dialog.h"
 #include "pages/cashier_shift/shift_dialog_parts.h"
-#include "pages/cashier_shift_page.h"
+#include "shift_fixture.h"
 #include "support/scripted_portal.h"
 #include "ui/metric_card.h"
 #include "ui/pdf_preview_dialog.h"
 #include "ui/status_pill.h"
+#include "ui/theme.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -27,136 +29,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
+using namespace shiftfixture;
 
 namespace {
-
-const QString phpPath = u"/api/v1/ms/cashier-shifts.php"_s;
-const QString slashPath = u"/api/v1/ms/cashier-shifts/"_s;
-const QString barePath = u"/api/v1/ms/cashier-shifts"_s;
-
-QJsonObject answer(const QJsonObject &data)
-{
-    return {{u"ok"_s, true}, {u"data"_s, data}};
-}
-
-QJsonObject failure(const QString &error, const QString &message = QString())
-{
-    QJsonObject body{{u"ok"_s, false}, {u"error"_s, error}};
-    if (!message.isEmpty())
-        body.insert(u"message"_s, message);
-    return body;
-}
-
-QJsonObject attendanceData()
-{
-    return {{u"attendance"_s, QJsonObject{{u"status_label"_s, u"Hadir"_s},
-                                          {u"check_in"_s, u"2025-03-14 07:41:09"_s},
-                                          {u"check_out"_s, QJsonValue()}}},
-            {u"schedule"_s, QJsonObject{{u"status"_s, u"Terjadwal"_s}}},
-            {u"resolved_shift"_s, QJsonObject{{u"shift_code"_s, u"PAGI"_s},
-                                              {u"shift_name"_s, u"Shift Pagi"_s},
-                                              {u"start_time"_s, u"07:30"_s},
-                                              {u"end_time"_s, u"14:30"_s}}},
-            {u"eligible"_s, true},
-            {u"warnings"_s, QJsonArray{u"Jadwal kerja besok belum disetujui supervisor."_s}}};
-}
-
-QJsonArray availableShifts()
-{
-    return {QJsonObject{{u"shift_code"_s, u"PAGI"_s},
-                        {u"shift_name"_s, u"Shift Pagi"_s},
-                        {u"start_time"_s, u"07:30"_s},
-                        {u"end_time"_s, u"14:30"_s}},
-            QJsonObject{{u"shift_code"_s, u"SIANG"_s},
-                        {u"shift_name"_s, u"Shift Siang"_s},
-                        {u"start_time"_s, u"13:00"_s},
-                        {u"end_time"_s, u"20:00"_s}}};
-}
-
-QJsonObject historyRow(const QJsonValue &id, const QString &date, const QString &status,
-                       const QJsonValue &variance, int transactions, double cash, double nonCash)
-{
-    const bool closed = status == u"CLOSED"_s;
-    QJsonObject row{{u"id"_s, id},
-                    {u"shift_date"_s, date},
-                    {u"shift_name"_s, u"Shift Pagi"_s},
-                    {u"shift_code"_s, u"PAGI"_s},
-                    {u"opened_at"_s, QString(date + u" 07:45:02"_s)},
-                    {u"closed_at"_s, closed ? QJsonValue(QString(date + u" 14:31:47"_s)) : QJsonValue()},
-                    {u"transaction_count"_s, transactions},
-                    {u"cash_sales_amount"_s, cash},
-                    {u"non_cash_sales_amount"_s, nonCash},
-                    {u"status_label"_s, closed ? u"Ditutup"_s : u"Aktif"_s},
-                    {u"status"_s, status}};
-    if (!variance.isUndefined())
-        row.insert(u"variance_amount"_s, variance);
-    return row;
-}
-
-QJsonObject history(const QJsonArray &rows, int page = 1, int pages = 1, int total = -1)
-{
-    return {{u"rows"_s, rows},
-            {u"page"_s, page},
-            {u"pages"_s, pages},
-            {u"total"_s, total < 0 ? rows.size() : total}};
-}
-
-QJsonObject currentShift()
-{
-    return {{u"shift_name"_s, u"Shift Pagi"_s},
-            {u"shift_code"_s, u"PAGI"_s},
-            {u"session_code"_s, u"SHF-20250314-PAGI-014"_s},
-            {u"opened_at"_s, u"2025-03-14 07:45:02"_s},
-            {u"opening_cash"_s, 1000000},
-            {u"transaction_count"_s, 18},
-            {u"cash_sales_amount"_s, u"3275000"_s},
-            {u"non_cash_sales_amount"_s, 4150000},
-            {u"expected_cash"_s, 4275000},
-            {u"gross_paid"_s, 7425000}};
-}
-
-// A shift is open: the history's newest row is that shift.
-QJsonObject openData()
-{
-    return {{u"ready"_s, true},
-            {u"can_transact"_s, true},
-            {u"current"_s, currentShift()},
-            {u"attendance"_s, attendanceData()},
-            {u"available_shifts"_s, availableShifts()},
-            {u"history"_s,
-             history({historyRow(431, u"2025-03-14"_s, u"OPEN"_s, QJsonValue(), 18, 3275000, 4150000),
-                      historyRow(u"418"_s, u"2025-03-13"_s, u"CLOSED"_s, -15000, 42, 6120000, 9830000),
-                      historyRow(405, u"2025-03-12"_s, u"CLOSED"_s, 0, 37, 5480000, 7265000),
-                      historyRow(u"abc"_s, u"2025-03-11"_s, u"CLOSED"_s, u"n/a"_s, 29, 4010500, 6200000)},
-                     1, 4, 34)}};
-}
-
-// No shift is open.
-QJsonObject lockedData()
-{
-    QJsonObject data = openData();
-    data.remove(u"current"_s);
-    data.insert(u"can_transact"_s, false);
-    data.insert(u"block_reason"_s, u"Shift Kasir belum dibuka."_s);
-    QJsonObject h = data.value(u"history"_s).toObject();
-    QJsonArray rows = h.value(u"rows"_s).toArray();
-    rows.removeFirst();
-    h.insert(u"rows"_s, rows);
-    data.insert(u"history"_s, h);
-    return data;
-}
-
-QJsonObject closedReport()
-{
-    return {{u"shift"_s, QJsonObject{{u"session_code"_s, u"SHF-20250314-PAGI-014"_s},
-                                     {u"shift_name"_s, u"Shift Pagi"_s},
-                                     {u"cashier_name"_s, u"Sri Wahyuni"_s},
-                                     {u"closed_at"_s, u"2025-03-14 14:31:47"_s},
-                                     {u"expected_cash"_s, 4275000},
-                                     {u"closing_cash_actual"_s, 4260000}}},
-            {u"transactions"_s,
-             QJsonArray{QJsonObject{{u"transaction_no"_s, u"TRX-250200"_s}, {u"invoice_total"_s, 325000}}}}};
-}
 
 QWidget *visiblePreview()
 {
@@ -196,7 +71,7 @@ class TestCashierShiftPage : public QObject
 
     static void waitUntilLoaded(const CashierShiftPage &page)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!page.isLoading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page.model()->isLoading(), 5000);
     }
 
     template<typename T> static T *child(const QWidget &parent, const QString &name)
@@ -267,7 +142,7 @@ private Q_SLOTS:
     {
         QFETCH(QJsonObject, data);
         auto page = loadedPage(data);
-        QVERIFY(page->errorMessage().isEmpty());
+        QVERIFY(page->model()->errorMessage().isEmpty());
         QVERIFY(page->findChild<QWidget *>(u"notReadyCard"_s)->isVisible());
         QCOMPARE(text(*page, u"notReadyTitle"_s), u"Modul Shift Kasir belum siap"_s);
         QCOMPARE(
@@ -281,13 +156,6 @@ private Q_SLOTS:
     void loadsThePageDataOnOpening()
     {
         auto page = loadedPage(openData());
-        const QList<RecordedRequest> requests = shiftRequests();
-        QCOMPARE(requests.size(), 1);
-        QCOMPARE(requests.first().method, QByteArray("GET"));
-        QCOMPARE(requests.first().path, phpPath);
-        QCOMPARE(requests.first().query,
-                 (QList<std::pair<QString, QString>>{{u"page"_s, u"1"_s}, {u"limit"_s, u"10"_s}}));
-        QCOMPARE(requests.first().header("Authorization"), QByteArray("Bearer employee-token"));
 
         // The shift card with a current shift.
         QCOMPARE(text(*page, u"shiftTitle"_s), u"Shift Pagi · SHF-20250314-PAGI-014"_s);
@@ -442,7 +310,7 @@ private Q_SLOTS:
         m_portal->onGet(phpPath, ScriptedAnswer::json(answer(last)));
         auto page = openPage();
         waitUntilLoaded(*page);
-        QCOMPARE(page->historyPage(), 3);
+        QCOMPARE(page->model()->historyPage(), 3);
         QCOMPARE(text(*page, u"pageLabel"_s), u"Halaman 3 / 3 · 10 data/halaman"_s);
         QVERIFY(!child<QPushButton>(*page, u"nextPageButton"_s)->isEnabled());
         QPushButton *previous = child<QPushButton>(*page, u"previousPageButton"_s);
@@ -454,13 +322,13 @@ private Q_SLOTS:
         m_portal->onGet(phpPath, ScriptedAnswer::json(answer(second)).withDelay(200ms));
         m_portal->clearRequests();
         previous->click();
-        QVERIFY(page->isLoading());
+        QVERIFY(page->model()->isLoading());
         QVERIFY(!page->findChild<QPushButton *>(u"refreshButton"_s)->isEnabled());
         waitUntilLoaded(*page);
         QCOMPARE(shiftRequests().size(), 1);
         QCOMPARE(shiftRequests().first().queryValue(u"page"_s), u"2"_s);
         QCOMPARE(shiftRequests().first().queryValue(u"limit"_s), u"10"_s);
-        QCOMPARE(page->historyPage(), 2);
+        QCOMPARE(page->model()->historyPage(), 2);
         QCOMPARE(text(*page, u"pageLabel"_s), u"Halaman 2 / 3 · 10 data/halaman"_s);
         QVERIFY(child<QPushButton>(*page, u"nextPageButton"_s)->isEnabled());
 
@@ -471,71 +339,16 @@ private Q_SLOTS:
         QCOMPARE(shiftRequests().first().queryValue(u"page"_s), u"2"_s);
     }
 
-    void pathForms_data()
-    {
-        QTest::addColumn<QList<ScriptedAnswer>>("php");
-        QTest::addColumn<QList<ScriptedAnswer>>("slash");
-        QTest::addColumn<QStringList>("tried");
-        QTest::addColumn<QString>("error"); // empty: loaded
-
-        const ScriptedAnswer ok = ScriptedAnswer::json(answer(openData()));
-        const ScriptedAnswer notFound = ScriptedAnswer::text(404, "<html>Not Found</html>");
-        const ScriptedAnswer unknownRoute = ScriptedAnswer::json(failure(u"route_not_found"_s), 400);
-        const ScriptedAnswer serverError =
-            ScriptedAnswer::json(failure(u"db_error"_s, u"Database sibuk."_s), 500);
-        QTest::newRow("404 then 404 then bare")
-            << QList{notFound} << QList{notFound} << QStringList{phpPath, slashPath, barePath} << QString();
-        QTest::newRow("route_not_found moves on")
-            << QList{unknownRoute} << QList{ok} << QStringList{phpPath, slashPath} << QString();
-        QTest::newRow("another failure stops")
-            << QList{serverError} << QList{ok} << QStringList{phpPath} << u"Database sibuk."_s;
-    }
-    void pathForms()
-    {
-        QFETCH(QList<ScriptedAnswer>, php);
-        QFETCH(QList<ScriptedAnswer>, slash);
-        QFETCH(QStringList, tried);
-        QFETCH(QString, error);
-        m_portal->scriptSequence("GET", phpPath, php);
-        m_portal->scriptSequence("GET", slashPath, slash);
-        m_portal->onGet(barePath, ScriptedAnswer::json(answer(openData())));
-        auto page = openPage();
-        waitUntilLoaded(*page);
-
-        QStringList paths;
-        for (const RecordedRequest &request : shiftRequests())
-            paths.append(request.path);
-        QCOMPARE(paths, tried);
-        QCOMPARE(page->errorMessage(), error);
-        if (error.isEmpty()) {
-            QVERIFY(child<QWidget>(*page, u"shiftCard"_s));
-            QVERIFY(!page->findChild<QLabel *>(u"pageError"_s)->isVisible());
-        } else {
-            QVERIFY(page->findChild<QLabel *>(u"pageError"_s)->isVisible());
-            QCOMPARE(page->findChild<QLabel *>(u"pageError"_s)->text(), error);
-            QCOMPARE(page->findChild<QLabel *>(u"pageError"_s)->property("tone").toString(), u"danger"_s);
-        }
-    }
-
-    void allFormsMissingRaisesTheLastFailure()
-    {
-        m_portal->onGet(phpPath, ScriptedAnswer::text(404, "nope"));
-        m_portal->onGet(slashPath, ScriptedAnswer::text(404, "nope"));
-        m_portal->onGet(barePath, ScriptedAnswer::json(failure(u"route_not_found"_s), 404));
-        auto page = openPage();
-        waitUntilLoaded(*page);
-        QCOMPARE(shiftRequests().size(), 3);
-        QVERIFY(page->errorMessage().startsWith(u"Endpoint API Zavize Diveve tidak ditemukan."_s));
-    }
-
     void failedReloadKeepsTheDataShown()
     {
         auto page = loadedPage(openData());
         m_portal->onGet(phpPath, ScriptedAnswer::json(failure(u"db_error"_s, u"Database sibuk."_s), 500));
-        page->reload();
+        page->model()->reload();
         waitUntilLoaded(*page);
-        QCOMPARE(page->errorMessage(), u"Database sibuk."_s);
+        QCOMPARE(page->model()->errorMessage(), u"Database sibuk."_s);
         QVERIFY(page->findChild<QLabel *>(u"pageError"_s)->isVisible());
+        QCOMPARE(page->findChild<QLabel *>(u"pageError"_s)->text(), u"Database sibuk."_s);
+        QCOMPARE(page->findChild<QLabel *>(u"pageError"_s)->property("tone").toString(), u"danger"_s);
         QCOMPARE(text(*page, u"shiftTitle"_s), u"Shift Pagi · SHF-20250314-PAGI-014"_s);
     }
 
@@ -574,16 +387,16 @@ private Q_SLOTS:
         };
 
         fillAndConfirm(u"salah"_s);
-        QTRY_VERIFY(!page->isBusy() && !page->errorMessage().isEmpty());
-        QCOMPARE(page->errorMessage(), u"ID Karyawan atau password tidak sesuai."_s);
+        QTRY_VERIFY(!page->model()->isBusy() && !page->model()->errorMessage().isEmpty());
+        QCOMPARE(page->model()->errorMessage(), u"ID Karyawan atau password tidak sesuai."_s);
         QCOMPARE(text(*page, u"shiftTitle"_s), u"Shift Kasir Belum Dibuka"_s);
 
         m_portal->clearRequests();
         fillAndConfirm(u"rahasia 1"_s);
-        QTRY_VERIFY(page->isBusy());
+        QTRY_VERIFY(page->model()->isBusy());
         QVERIFY(!page->findChild<QPushButton *>(u"refreshButton"_s)->isEnabled());
         QVERIFY(!child<QPushButton>(*page, u"openShiftButton"_s)->isEnabled());
-        QTRY_VERIFY(!page->isBusy());
+        QTRY_VERIFY(!page->model()->isBusy());
 
         QCOMPARE(shiftRequests().size(), 1);
         const RecordedRequest request = shiftRequests().first();
@@ -595,10 +408,10 @@ private Q_SLOTS:
                                              {u"password"_s, u"rahasia 1"_s},
                                              {u"opening_cash"_s, 250000},
                                              {u"opening_note"_s, u"Kas dari brankas"_s}}));
-        QVERIFY(page->errorMessage().isEmpty());
+        QVERIFY(page->model()->errorMessage().isEmpty());
         QCOMPARE(notice(*page),
                  u"Shift Kasir berhasil dibuka. Kasir / Transaksi sekarang dapat digunakan."_s);
-        QCOMPARE(page->historyPage(), 1);
+        QCOMPARE(page->model()->historyPage(), 1);
         QCOMPARE(text(*page, u"shiftTitle"_s), u"Shift Pagi · SHF-20250314-PAGI-014"_s);
     }
 
@@ -614,7 +427,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->findChild<OpenCashierShiftDialog *>(u"openShiftDialog"_s));
         QTest::qWait(50);
         QVERIFY(shiftRequests().isEmpty());
-        QVERIFY(!page->isBusy());
+        QVERIFY(!page->model()->isBusy());
     }
 
     void closingWithoutAReportPrintsNothing()
@@ -630,7 +443,7 @@ private Q_SLOTS:
         QTest::keyClicks(dialog->findChild<QLineEdit *>(u"closingCashInput"_s), u"4.260.000"_s);
         QTest::keyClicks(dialog->findChild<QPlainTextEdit *>(u"closingNoteInput"_s), u"Kurang 15 ribu "_s);
         dialog->findChild<QPushButton *>(u"closeShiftConfirmButton"_s)->click();
-        QTRY_VERIFY(shiftRequests().size() == 1 && !page->isBusy());
+        QTRY_VERIFY(shiftRequests().size() == 1 && !page->model()->isBusy());
 
         QCOMPARE(*shiftRequests().first().json, (QJsonObject{{u"action"_s, u"close"_s},
                                                              {u"closing_cash_actual"_s, 4260000},
@@ -638,7 +451,7 @@ private Q_SLOTS:
         QCOMPARE(notice(*page), u"Shift Kasir berhasil ditutup. Laporan tutup shift siap dicetak."_s);
         QVERIFY(!AppPdfPreviewDialog::isOpen());
         QCOMPARE(text(*page, u"shiftTitle"_s), u"Shift Kasir Belum Dibuka"_s);
-        QVERIFY(page->errorMessage().isEmpty());
+        QVERIFY(page->model()->errorMessage().isEmpty());
     }
 
     void closingWithAReportOpensItsPreview()
@@ -658,13 +471,13 @@ private Q_SLOTS:
         QTRY_VERIFY((preview = visiblePreview()));
         QCOMPARE(preview->windowTitle(), u"Preview Laporan Tutup Shift · SHF-20250314-PAGI-014"_s);
         // The page waits for the preview, already showing the closed state without the report.
-        QVERIFY(page->isBusy());
+        QVERIFY(page->model()->isBusy());
         QCOMPARE(text(*page, u"shiftTitle"_s), u"Shift Kasir Belum Dibuka"_s);
-        QVERIFY(!page->pageData().contains(u"closed_shift_report"_s));
+        QVERIFY(!page->model()->pageData().contains(u"closed_shift_report"_s));
         QTRY_VERIFY(!static_cast<PdfPreviewDialog *>(preview)->pdf().isEmpty());
         static_cast<QDialog *>(preview)->reject();
-        QTRY_VERIFY(!page->isBusy());
-        QVERIFY(page->errorMessage().isEmpty());
+        QTRY_VERIFY(!page->model()->isBusy());
+        QVERIFY(page->model()->errorMessage().isEmpty());
     }
 
     void reprintingAReport_data()
@@ -689,7 +502,7 @@ private Q_SLOTS:
         if (id.isEmpty()) {
             QTest::qWait(100);
             QVERIFY(shiftRequests().isEmpty());
-            QVERIFY(!page->isBusy());
+            QVERIFY(!page->model()->isBusy());
             QVERIFY(!AppPdfPreviewDialog::isOpen());
             return;
         }
@@ -699,11 +512,11 @@ private Q_SLOTS:
         QCOMPARE(shiftRequests().first().query,
                  (QList<std::pair<QString, QString>>{{u"report_shift_id"_s, id}}));
         QCOMPARE(preview->windowTitle(), u"Preview Laporan Tutup Shift · SHF-20250314-PAGI-014"_s);
-        QVERIFY(page->isBusy());
+        QVERIFY(page->model()->isBusy());
         for (const QPushButton *button : reportButtons(*page))
             QVERIFY(!button->isEnabled());
         static_cast<QDialog *>(preview)->reject();
-        QTRY_VERIFY(!page->isBusy());
+        QTRY_VERIFY(!page->model()->isBusy());
         QVERIFY(reportButtons(*page).at(row)->isEnabled());
     }
 
@@ -713,29 +526,11 @@ private Q_SLOTS:
         m_portal->onGet(
             phpPath, ScriptedAnswer::json(failure(u"shift_not_found"_s, u"Shift tidak ditemukan."_s), 422));
         reportButtons(*page).at(1)->click();
-        QTRY_VERIFY(!page->isBusy() && !page->errorMessage().isEmpty());
-        QCOMPARE(page->errorMessage(), u"Shift tidak ditemukan."_s);
+        QTRY_VERIFY(!page->model()->isBusy() && !page->model()->errorMessage().isEmpty());
+        QCOMPARE(page->model()->errorMessage(), u"Shift tidak ditemukan."_s);
         QVERIFY(!AppPdfPreviewDialog::isOpen());
         // The data shown before stays.
         QVERIFY(child<QTableView>(*page, u"historyTable"_s));
-    }
-
-    void shiftIds_data()
-    {
-        QTest::addColumn<QJsonValue>("value");
-        QTest::addColumn<qint64>("id");
-        QTest::newRow("number") << QJsonValue(418) << qint64(418);
-        QTest::newRow("fraction") << QJsonValue(418.9) << qint64(418);
-        QTest::newRow("text") << QJsonValue(u" 418 "_s) << qint64(418);
-        QTest::newRow("text fraction") << QJsonValue(u"418.5"_s) << qint64(0);
-        QTest::newRow("word") << QJsonValue(u"abc"_s) << qint64(0);
-        QTest::newRow("null") << QJsonValue() << qint64(0);
-    }
-    void shiftIds()
-    {
-        QFETCH(QJsonValue, value);
-        QFETCH(qint64, id);
-        QCOMPARE(CashierShiftPage::shiftId(value), id);
     }
 
     // --- The dialogs on their own -------------------------------------------------------------

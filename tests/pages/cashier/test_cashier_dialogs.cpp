@@ -1,4 +1,3 @@
-#include "app/theme.h"
 #include "cashier_fixture.h"
 #include "core/api/api_exception.h"
 #include "pages/cashier/affix_line_edit.h"
@@ -8,6 +7,7 @@
 #include "pages/cashier/service_picker_dialog.h"
 #include "support/scripted_portal.h"
 #include "ui/dialog_await.h"
+#include "ui/theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,10 +1,10 @@
-#include "app/theme.h"
 #include "core/session/session_controller.h"
-#include "pages/settings_page.h"
+#include "pages/settings/settings_page.h"
 #include "support/memory_secret_backend.h"
 #include "support/scripted_portal.h"
 #include "support/task_runner.h"
 #include "ui/status_pill.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,19 +1,17 @@
-#include "pages/cashier_shift_page.h"
+#include "pages/cashier_shift/cashier_shift_page.h"
 
-#include "app/theme.h"
-#include "core/api/api_exception.h"
 #include "core/api/api_number.h"
-#include "core/api/path_fallback.h"
 #include "core/format/format.h"
-#include "core/json/record_read.h"
+#include "core/json/paged_list.h"
+#include "pages/cashier_shift/cashier_shift_model.h"
 #include "pages/cashier_shift/close_cashier_shift_dialog.h"
 #include "pages/cashier_shift/open_cashier_shift_dialog.h"
 #include "ui/busy_indicator.h"
-#include "ui/cell_grid_layout.h"
-#include "ui/fitted_table_view.h"
 #include "ui/cashier_shift_printing_ui.h"
+#include "ui/cell_grid_layout.h"
 #include "ui/dialog_await.h"
 #include "ui/empty_state.h"
+#include "ui/fitted_table_view.h"
 #include "ui/flow_layout.h"
 #include "ui/hard_shadow_frame.h"
 #include "ui/icons.h"
@@ -21,6 +19,7 @@
 #include "ui/notice.h"
 #include "ui/page_header.h"
 #include "ui/status_pill.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -39,8 +38,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-const QString shiftsPath = u"/api/v1/ms/cashier-shifts"_s;
 
 constexpr int pageMargin = 24;
 constexpr int cardSpacing = 18;
@@ -80,28 +77,6 @@ QLabel *messageBox(const QString &text, Tone tone, const QString &objectName)
         u"QLabel { background-color: %1; color: %2; border: 1px solid %2; border-radius: 3px;"
         u" padding: 9px 12px; font-weight: 600; }"_s.arg(background.name(), Theme::Ink.name()));
     return box;
-}
-
-// The portal sends its flags as booleans, numbers or words.
-bool readFlag(const QJsonValue &value)
-{
-    if (value.isBool())
-        return value.toBool();
-    if (value.isDouble())
-        return value.toDouble() != 0;
-    if (value.isString()) {
-        const QString word = value.toString().trimmed().toLower();
-        return word == u"true"_s || word == u"1"_s || word == u"yes"_s;
-    }
-    return false;
-}
-
-int readInt(const QJsonValue &value, int fallback)
-{
-    const std::optional<double> number = apiNumber(value);
-    if (!number || !std::isfinite(*number) || std::fabs(*number) > 1e9)
-        return fallback;
-    return static_cast<int>(std::trunc(*number));
 }
 
 // A count as the portal sent it, "0" when it sent none.
@@ -233,20 +208,11 @@ QCoro::Task<std::optional<QJsonObject>> collectFields(QPointer<ShiftDialog> dial
     co_return fields;
 }
 
-// The request of an open or close: the action followed by what its dialog collected.
-QJsonObject actionBody(const QString &action, const QJsonObject &fields)
-{
-    QJsonObject body{{u"action"_s, action}};
-    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
-        body.insert(it.key(), it.value());
-    return body;
-}
-
 } // namespace
 
 CashierShiftPage::CashierShiftPage(ApiClient api, QWidget *parent)
     : QWidget(parent)
-    , m_api(std::move(api))
+    , m_model(new CashierShiftModel(std::move(api), this))
 {
     setObjectName(u"cashierShiftPage"_s);
     setAutoFillBackground(true);
@@ -254,7 +220,7 @@ CashierShiftPage::CashierShiftPage(ApiClient api, QWidget *parent)
 
     m_refreshButton = Theme::outlinedButton(u"Refresh"_s, Icons::Refresh);
     m_refreshButton->setObjectName(u"refreshButton"_s);
-    connect(m_refreshButton, &QPushButton::clicked, this, &CashierShiftPage::reload);
+    connect(m_refreshButton, &QPushButton::clicked, m_model, &CashierShiftModel::reload);
     m_header = new PageHeader(
         u"Shift Kasir"_s,
         u"Buka shift sebelum transaksi. Absensi tidak menjadi syarat; pembukaan shift wajib diverifikasi dengan ID Karyawan dan password Vevozivi Reruvo yang memiliki akses Zadeduduro System. Satu ID Karyawan hanya boleh memiliki satu Shift Kasir aktif di satu waktu, termasuk jika dicoba dibuka dari komputer lain."_s,
@@ -318,12 +284,20 @@ CashierShiftPage::CashierShiftPage(ApiClient api, QWidget *parent)
     auto *refresh = new QShortcut(QKeySequence::Refresh, this);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refresh, &QShortcut::activated, this, [this] {
-        if (!m_loading && !m_busy)
-            reload();
+        if (!m_model->isLoading() && !m_model->isBusy())
+            m_model->reload();
     });
 
+    // The close report goes to the preview over this page; the notices float at its bottom.
+    m_model->setReportPrinter([this](QJsonObject report) {
+        return CashierShiftPrinting::printCloseReport(this, std::move(report));
+    });
+    connect(m_model, &CashierShiftModel::noticePosted, this,
+            [this](const QString &text) { showNotice(this, text); });
+    connect(m_model, &CashierShiftModel::changed, this, &CashierShiftPage::render);
+
     render();
-    reload();
+    m_model->reload();
 }
 
 CashierShiftPage::~CashierShiftPage() = default;
@@ -337,225 +311,64 @@ int CashierShiftPage::metricColumns(int width)
     return 1;
 }
 
-qint64 CashierShiftPage::shiftId(const QJsonValue &value)
-{
-    if (value.isDouble()) {
-        const double number = std::trunc(value.toDouble());
-        return std::isfinite(number) && std::fabs(number) < 9e18 ? static_cast<qint64>(number) : 0;
-    }
-    bool ok = false;
-    const qint64 id = value.toString().trimmed().toLongLong(&ok);
-    return ok ? id : 0;
-}
-
-void CashierShiftPage::reload()
-{
-    QCoro::connect(load(), this, [] {});
-}
-
-bool CashierShiftPage::ready() const
-{
-    return readFlag(m_data.value(u"ready"_s));
-}
-
-bool CashierShiftPage::canTransact() const
-{
-    return readFlag(m_data.value(u"can_transact"_s));
-}
-
-QJsonObject CashierShiftPage::current() const
-{
-    return m_data.value(u"current"_s).toObject();
-}
-
-QJsonObject CashierShiftPage::attendance() const
-{
-    return m_data.value(u"attendance"_s).toObject();
-}
-
-QCoro::Task<QJsonObject> CashierShiftPage::get(int requestedPage, qint64 reportShiftId) const
-{
-    ApiQuery query;
-    if (reportShiftId > 0)
-        query = {{u"report_shift_id"_s, QString::number(reportShiftId)}};
-    else
-        query = {{u"page"_s, QString::number(requestedPage)}, {u"limit"_s, QString::number(historyLimit)}};
-    return getWithFallback(m_api, pathForms(shiftsPath), std::move(query), movesOnForNotFoundOrUnknownRoute);
-}
-
-QCoro::Task<QJsonObject> CashierShiftPage::post(QJsonObject body) const
-{
-    return postWithFallback(m_api, pathForms(shiftsPath), std::move(body), movesOnForNotFoundOrUnknownRoute);
-}
-
-QCoro::Task<void> CashierShiftPage::load(std::optional<int> requestedPage)
-{
-    QPointer self(this);
-    const int sequence = ++m_sequence;
-    m_loading = true;
-    m_error.clear();
-    render();
-
-    const int pageNumber = requestedPage.value_or(m_page);
-    try {
-        const QJsonObject answer = co_await get(pageNumber, 0);
-        if (!self || sequence != m_sequence)
-            co_return;
-        m_data = answer.value(u"data"_s).toObject();
-        m_page = readInt(m_data.value(u"history"_s).toObject().value(u"page"_s), pageNumber);
-        ++m_dataGeneration;
-    } catch (const std::exception &error) {
-        if (!self || sequence != m_sequence)
-            co_return;
-        m_error = ::errorText(error);
-    }
-    m_loading = false;
-    render();
-}
-
 QCoro::Task<void> CashierShiftPage::openShift()
 {
-    if (m_busy || m_loading)
+    if (!m_model->canOpen())
         co_return;
     QPointer self(this);
-    const QJsonObject resolved = attendance().value(u"resolved_shift"_s).toObject();
-    const QList<QJsonObject> available = readRecords(m_data.value(u"available_shifts"_s));
-
-    const std::optional<QJsonObject> fields = co_await collectFields(QPointer(new OpenCashierShiftDialog(resolved, available, this)));
+    const QJsonObject resolved = m_model->attendance().value(u"resolved_shift"_s).toObject();
+    const std::optional<QJsonObject> fields = co_await collectFields(
+        QPointer(new OpenCashierShiftDialog(resolved, m_model->availableShifts(), this)));
     if (!self || !fields)
         co_return;
-
-    m_busy = true;
-    m_error.clear();
-    render();
-    const QJsonObject body = actionBody(u"open"_s, *fields);
-    try {
-        const QJsonObject answer = co_await post(body);
-        if (!self)
-            co_return;
-        m_data = answer.value(u"data"_s).toObject();
-        m_page = 1;
-        ++m_dataGeneration;
-        showNotice(this, u"Shift Kasir berhasil dibuka. Kasir / Transaksi sekarang dapat digunakan."_s);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        m_error = ::errorText(error);
-    }
-    m_busy = false;
-    render();
+    co_await m_model->openShift(*fields);
 }
 
 QCoro::Task<void> CashierShiftPage::closeShift()
 {
-    const QJsonObject shift = current();
-    if (m_busy || m_loading || shift.isEmpty())
+    if (!m_model->canClose())
         co_return;
     QPointer self(this);
-
-    const std::optional<QJsonObject> fields = co_await collectFields(QPointer(new CloseCashierShiftDialog(shift, this)));
+    const std::optional<QJsonObject> fields =
+        co_await collectFields(QPointer(new CloseCashierShiftDialog(m_model->current(), this)));
     if (!self || !fields)
         co_return;
-
-    m_busy = true;
-    m_error.clear();
-    render();
-    const QJsonObject body = actionBody(u"close"_s, *fields);
-    try {
-        const QJsonObject answer = co_await post(body);
-        if (!self)
-            co_return;
-        QJsonObject data = answer.value(u"data"_s).toObject();
-        std::optional<QJsonObject> report;
-        if (data.value(u"closed_shift_report"_s).isObject()) {
-            report = data.value(u"closed_shift_report"_s).toObject();
-            data.remove(u"closed_shift_report"_s);
-        }
-        m_data = data;
-        m_page = 1;
-        ++m_dataGeneration;
-        showNotice(this, u"Shift Kasir berhasil ditutup. Laporan tutup shift siap dicetak."_s);
-        render();
-
-        if (report) {
-            // The shift is closed whatever happens here: a report that cannot be shown is only
-            // told, never shown as a failed close.
-            try {
-                co_await CashierShiftPrinting::printCloseReport(this, *report);
-            } catch (const std::exception &error) {
-                if (!self)
-                    co_return;
-                showNotice(this, u"Shift sudah berhasil ditutup, tetapi laporan belum dapat dibuka: "_s +
-                                     ::errorText(error));
-            }
-            if (!self)
-                co_return;
-        }
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        m_error = ::errorText(error);
-    }
-    m_busy = false;
-    render();
-}
-
-QCoro::Task<void> CashierShiftPage::printShiftReport(QJsonValue idValue)
-{
-    const qint64 id = shiftId(idValue);
-    if (id <= 0 || m_busy)
-        co_return;
-    QPointer self(this);
-    m_busy = true;
-    m_error.clear();
-    render();
-    try {
-        const QJsonObject answer = co_await get(0, id);
-        if (!self)
-            co_return;
-        co_await CashierShiftPrinting::printCloseReport(this, answer.value(u"data"_s).toObject());
-        if (!self)
-            co_return;
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        m_error = ::errorText(error);
-    }
-    m_busy = false;
-    render();
+    co_await m_model->closeShift(*fields);
 }
 
 void CashierShiftPage::render()
 {
-    m_refreshButton->setEnabled(!m_loading && !m_busy);
-    m_errorBox->setText(m_error);
-    m_errorBox->setVisible(!m_error.isEmpty());
+    const bool loading = m_model->isLoading();
+    const bool busy = m_model->isBusy();
+    m_refreshButton->setEnabled(!loading && !busy);
+    m_errorBox->setText(m_model->errorMessage());
+    m_errorBox->setVisible(!m_model->errorMessage().isEmpty());
 
-    const bool showCards = !m_loading && ready();
-    if (showCards && m_builtGeneration != m_dataGeneration)
+    const bool ready = m_model->ready();
+    const bool showCards = !loading && ready;
+    if (showCards && m_builtRevision != m_model->dataRevision())
         rebuildContent();
-    m_loadingView->setVisible(m_loading);
-    m_notReadyView->setVisible(!m_loading && !ready());
+    m_loadingView->setVisible(loading);
+    m_notReadyView->setVisible(!loading && !ready);
     if (m_cards)
         m_cards->setVisible(showCards);
 
     if (m_openButton)
-        m_openButton->setEnabled(!m_busy);
+        m_openButton->setEnabled(!busy);
     if (m_closeButton)
-        m_closeButton->setEnabled(!m_busy);
-    const QJsonObject history = m_data.value(u"history"_s).toObject();
-    const int pages = readInt(history.value(u"pages"_s), 1);
+        m_closeButton->setEnabled(!busy);
+    const PagedList history = m_model->history();
     if (m_previousButton)
-        m_previousButton->setEnabled(!m_loading && m_page > 1);
+        m_previousButton->setEnabled(!loading && m_model->historyPage() > 1);
     if (m_nextButton)
-        m_nextButton->setEnabled(!m_loading && m_page < pages);
+        m_nextButton->setEnabled(!loading && m_model->historyPage() < history.pages);
     for (const ReportButton &report : std::as_const(m_reportButtons))
-        report.button->setEnabled(report.closed && !m_busy);
+        report.button->setEnabled(report.closed && !busy);
 }
 
 void CashierShiftPage::rebuildContent()
 {
-    m_builtGeneration = m_dataGeneration;
+    m_builtRevision = m_model->dataRevision();
     m_openButton = nullptr;
     m_closeButton = nullptr;
     m_previousButton = nullptr;
@@ -585,11 +398,11 @@ void CashierShiftPage::rebuildContent()
 
 QWidget *CashierShiftPage::buildAttendanceCard()
 {
-    const QJsonObject info = attendance();
+    const QJsonObject info = m_model->attendance();
     const QJsonObject record = info.value(u"attendance"_s).toObject();
     const QJsonObject schedule = info.value(u"schedule"_s).toObject();
     const QJsonObject resolved = info.value(u"resolved_shift"_s).toObject();
-    const bool eligible = readFlag(info.value(u"eligible"_s));
+    const bool eligible = m_model->isAttendanceEligible();
 
     HardShadowFrame *card = Theme::makeCard();
     card->setObjectName(u"attendanceCard"_s);
@@ -643,7 +456,7 @@ QWidget *CashierShiftPage::buildAttendanceCard()
 
 QWidget *CashierShiftPage::buildShiftCard()
 {
-    const QJsonObject shift = current();
+    const QJsonObject shift = m_model->current();
     HardShadowFrame *card = Theme::makeCard();
     card->setObjectName(u"shiftCard"_s);
     auto *layout = new QVBoxLayout(card);
@@ -669,7 +482,7 @@ QWidget *CashierShiftPage::buildShiftCard()
         return card;
     }
 
-    const bool transact = canTransact();
+    const bool transact = m_model->canTransact();
     auto *opened = Theme::mutedLabel(u"Dibuka "_s + fmtDateTime(shift.value(u"opened_at"_s)));
     opened->setObjectName(u"openedAtLabel"_s);
     QHBoxLayout *heading = cardHeading(storefrontIcon, Theme::Green,
@@ -719,7 +532,7 @@ QWidget *CashierShiftPage::buildShiftCard()
     totals->setWordWrap(true);
     layout->addWidget(totals);
 
-    const QString blockReason = valueText(m_data.value(u"block_reason"_s)).trimmed();
+    const QString blockReason = m_model->blockReason();
     if (!transact && !blockReason.isEmpty())
         layout->addWidget(messageBox(blockReason, Tone::Danger, u"blockReason"_s));
 
@@ -734,10 +547,11 @@ QWidget *CashierShiftPage::buildShiftCard()
 
 QWidget *CashierShiftPage::buildHistoryCard()
 {
-    const QJsonObject history = m_data.value(u"history"_s).toObject();
-    const QList<QJsonObject> rows = readRecords(history.value(u"rows"_s));
-    const int pages = readInt(history.value(u"pages"_s), 1);
-    const int shownPage = readInt(history.value(u"page"_s), 1);
+    // The page shown in the pager is the one the history says it is (1 when it says none).
+    const PagedList history = m_model->history();
+    const QList<QJsonObject> &rows = history.rows;
+    const int pages = history.pages;
+    const int shownPage = history.page;
 
     HardShadowFrame *card = Theme::makeCard();
     card->setObjectName(u"historyCard"_s);
@@ -746,7 +560,7 @@ QWidget *CashierShiftPage::buildHistoryCard()
     layout->setSpacing(12);
 
     QHBoxLayout *heading = cardHeading(historyIcon, Theme::Pink, u"Riwayat Shift Kasir"_s, u"historyTitle"_s);
-    auto *total = new QLabel(countText(history.value(u"total"_s)) + u" data"_s);
+    auto *total = new QLabel(QString::number(history.total) + u" data"_s);
     total->setObjectName(u"historyTotal"_s);
     total->setFont(Theme::body(13, 800));
     total->setProperty("role", u"muted"_s);
@@ -811,7 +625,7 @@ QWidget *CashierShiftPage::buildHistoryCard()
             print->setProperty("shiftRow", index);
             const QJsonValue id = row.value(u"id"_s);
             connect(print, &QPushButton::clicked, this,
-                    [this, id] { QCoro::connect(printShiftReport(id), this, [] {}); });
+                    [this, id] { QCoro::connect(m_model->printShiftReport(id), this, [] {}); });
             table->setIndexWidget(model->index(index, ActionColumn), cellWidget(print));
             m_reportButtons.append({print, closed});
         }
@@ -823,12 +637,12 @@ QWidget *CashierShiftPage::buildHistoryCard()
         m_previousButton = Theme::outlinedButton(u"Sebelumnya"_s, Icons::ChevronLeft);
         m_previousButton->setObjectName(u"previousPageButton"_s);
         connect(m_previousButton, &QPushButton::clicked, this,
-                [this] { QCoro::connect(load(m_page - 1), this, [] {}); });
+                [this] { m_model->showHistoryPage(m_model->historyPage() - 1); });
         m_nextButton = Theme::outlinedButton(u"Selanjutnya"_s, Icons::ChevronRight);
         m_nextButton->setObjectName(u"nextPageButton"_s);
         m_nextButton->setLayoutDirection(Qt::RightToLeft);
         connect(m_nextButton, &QPushButton::clicked, this,
-                [this] { QCoro::connect(load(m_page + 1), this, [] {}); });
+                [this] { m_model->showHistoryPage(m_model->historyPage() + 1); });
         auto *pageText = new QLabel(u"Halaman "_s + QString::number(shownPage) + u" / "_s +
                                     QString::number(pages) + u" · 10 data/halaman"_s);
         pageText->setObjectName(u"pageLabel"_s);

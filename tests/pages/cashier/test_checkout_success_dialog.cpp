@@ -2,11 +2,11 @@
 // invoice and payment records it hands to the documents, the rows it shows, and printing the
 // receipt and the invoice (read back from the PDF that reaches the print service).
 
-#include "../documents/pdf_text.h"
-#include "app/theme.h"
+#include "documents/pdf_text.h"
 #include "pages/cashier/checkout_success_dialog.h"
 #include "support/recording_print_service.h"
 #include "ui/pdf_preview_dialog.h"
+#include "ui/theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>

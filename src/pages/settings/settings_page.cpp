@@ -1,12 +1,12 @@
-#include "pages/settings_page.h"
+#include "pages/settings/settings_page.h"
 
-#include "app/theme.h"
 #include "core/session/session_controller.h"
 #include "ui/flow_layout.h"
 #include "ui/hard_shadow_frame.h"
 #include "ui/icons.h"
 #include "ui/page_header.h"
 #include "ui/status_pill.h"
+#include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "app/theme.h"
-#include "pages/dashboard_page.h"
+#include "pages/dashboard/dashboard_page.h"
 #include "support/scripted_portal.h"
 #include "ui/error_state.h"
 #include "ui/metric_card.h"
 #include "ui/status_pill.h"
+#include "ui/theme.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

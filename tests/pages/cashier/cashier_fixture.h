@@ -15,8 +15,8 @@
 #include <optional>
 
 // A clinic as the cashier page sees it through a scripted portal: a catalogue, patients, the
-// cashier context of an employee and a small quote rule, so that the page's figures come from
-// answers the way they do from the real portal.
+// cashier context of an employee, a small quote rule and plausible checkout answers, so that the
+// page's figures come from answers the way they do from the real portal.
 namespace cashierfixture {
 
 using namespace Qt::Literals::StringLiterals;
@@ -179,6 +179,8 @@ public:
         });
         m_portal.scriptHandler("POST", cashierPath, [this](const RecordedRequest &request) {
             const QJsonObject body = request.json.value_or(QJsonObject());
+            if (body.value(u"action"_s).toString() == u"checkout"_s)
+                return checkoutAnswer(body);
             std::chrono::milliseconds delay{0};
             if (!m_quoteDelays.isEmpty())
                 delay = m_quoteDelays.takeFirst();
@@ -199,6 +201,51 @@ public:
         });
     }
 
+    // What happens to the checkouts that follow: an answer as the portal would give, no answer
+    // at all, or the connection closed without one.
+    enum class Loss
+    {
+        None,
+        CloseConnection,
+        NeverRespond
+    };
+    void setCheckoutLoss(Loss loss) { m_loss = loss; }
+    // The next checkouts get these answers, in order, before the plausible ones.
+    void queueCheckoutAnswers(QList<ScriptedAnswer> answers) { m_checkoutAnswers = std::move(answers); }
+    void delayCheckouts(std::chrono::milliseconds delay) { m_checkoutDelay = delay; }
+
+    // A plausible answer of the portal for a checkout body: the quote of the fixture and the lines
+    // as sent; sales are numbered from 1.
+    QJsonObject saleFor(const QJsonObject &body)
+    {
+        const QJsonObject quote = quoteFor(body);
+        const double grand = quote.value(u"grand_total"_s).toDouble();
+        double sent = 0;
+        QJsonArray payments;
+        for (const QJsonValue &value : body.value(u"payments"_s).toArray()) {
+            const QJsonObject payment = value.toObject();
+            sent += payment.value(u"amount"_s).toDouble();
+            payments.append(payment);
+        }
+        const double paid = std::min(sent, grand);
+        ++m_sales;
+        return {{u"transaction_no"_s, u"TRX-26%1"_s.arg(m_sales, 4, 10, QChar(u'0'))},
+                {u"invoice_no"_s, u"INV/26/%1"_s.arg(m_sales, 5, 10, QChar(u'0'))},
+                {u"invoice_id"_s, m_sales},
+                {u"transaction_type"_s, body.value(u"transaction_type"_s)},
+                {u"patient_name"_s, body.value(u"patient_name"_s)},
+                {u"no_rm"_s, body.value(u"no_rm"_s)},
+                {u"amount_paid"_s, paid},
+                {u"amount_received"_s, sent},
+                {u"change_amount"_s, sent - paid},
+                {u"outstanding_amount"_s, grand - paid},
+                {u"due_at"_s, body.value(u"due_at"_s)},
+                {u"paid_at"_s, u"2026-08-05 10:00:00"_s},
+                {u"cashier_name"_s, u"Sari Lestari"_s},
+                {u"payments"_s, payments},
+                {u"quote"_s, quote}};
+    }
+
     // Every later context answer is this one, whatever the patient.
     void setContext(std::optional<QJsonObject> context) { m_context = std::move(context); }
     void delayNextQuotes(QList<std::chrono::milliseconds> delays) { m_quoteDelays = std::move(delays); }
@@ -214,6 +261,15 @@ public:
         }
         return found;
     }
+    QList<RecordedRequest> checkouts() const
+    {
+        QList<RecordedRequest> found;
+        for (const RecordedRequest &request : m_portal.requestsTo(cashierPath)) {
+            if (request.method == "POST" && request.jsonValue(u"action"_s).toString() == u"checkout"_s)
+                found.append(request);
+        }
+        return found;
+    }
     QList<RecordedRequest> contextRequests() const
     {
         QList<RecordedRequest> found;
@@ -225,7 +281,22 @@ public:
     }
 
 private:
+    ScriptedAnswer checkoutAnswer(const QJsonObject &body)
+    {
+        if (m_loss == Loss::CloseConnection)
+            return ScriptedAnswer::closeConnection();
+        if (m_loss == Loss::NeverRespond)
+            return ScriptedAnswer::neverRespond();
+        if (!m_checkoutAnswers.isEmpty())
+            return m_checkoutAnswers.takeFirst();
+        return ok(saleFor(body)).withDelay(m_checkoutDelay);
+    }
+
     ScriptedPortal &m_portal;
+    Loss m_loss = Loss::None;
+    QList<ScriptedAnswer> m_checkoutAnswers;
+    std::chrono::milliseconds m_checkoutDelay{0};
+    int m_sales = 0;
     std::optional<QJsonObject> m_context;
     QList<std::chrono::milliseconds> m_quoteDelays;
     QList<double> m_totalOverrides;

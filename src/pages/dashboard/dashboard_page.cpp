@@ -1,6 +1,5 @@
-#include "pages/dashboard_page.h"
+#include "pages/dashboard/dashboard_page.h"
 
-#include "app/theme.h"
 #include "core/api/api_exception.h"
 #include "core/format/format.h"
 #include "core/json/record_read.h"
@@ -14,6 +13,7 @@
 #include "ui/metric_card.h"
 #include "ui/page_header.h"
 #include "ui/status_pill.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

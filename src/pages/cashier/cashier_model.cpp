@@ -1,0 +1,544 @@
+#include "pages/cashier/cashier_model.h"
+
+#include "core/api/api_exception.h"
+#include "core/api/api_number.h"
+#include "core/format/format.h"
+#include "core/json/record_read.h"
+#include "pages/cashier/cashier_requests.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString servicesPath = u"/api/v1/services.php"_s;
+const QString defaultBlockReason = u"Shift Kasir belum dibuka."_s;
+const QString unknownOutcomeNote =
+    u"Transaksi mungkin sudah tercatat walaupun server tidak menjawab. Periksa menu Riwayat Transaksi sebelum mengirim ulang; transaksi yang sama dikirim ulang dengan kode yang sama sehingga tidak tercatat dua kali."_s;
+
+double amountOf(const QJsonObject &record, const QString &key)
+{
+    return apiNumber(record.value(key)).value_or(0.0);
+}
+
+// What the model does without the page's dialogs: a lost checkout is not sent again unasked,
+// and a recorded sale needs no showing.
+QCoro::Task<bool> neverResend(bool)
+{
+    co_return false;
+}
+
+QCoro::Task<void> showNothing(QJsonObject)
+{
+    co_return;
+}
+
+} // namespace
+
+CashierModel::CashierModel(ApiClient api, QObject *parent)
+    : QObject(parent)
+    , m_api(std::move(api))
+    , m_confirmResend(neverResend)
+    , m_showSale(showNothing)
+    , m_quoteTimer(new QTimer(this))
+{
+    m_quoteTimer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, that is before the typing pause has passed.
+    m_quoteTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_quoteTimer, &QTimer::timeout, this, [this] { QCoro::connect(calculate(true), this, [] {}); });
+}
+
+CashierModel::~CashierModel() = default;
+
+void CashierModel::load()
+{
+    QCoro::connect(loadServices(), this, [] {});
+    reloadContext();
+}
+
+void CashierModel::setResendConfirmation(ResendConfirmation confirmation)
+{
+    m_confirmResend = confirmation ? std::move(confirmation) : ResendConfirmation(neverResend);
+}
+
+void CashierModel::setSaleDisplay(SaleDisplay display)
+{
+    m_showSale = display ? std::move(display) : SaleDisplay(showNothing);
+}
+
+// ---- state readers ----------------------------------------------------------------------------
+
+bool CashierModel::cashierCanTransact() const
+{
+    if (!m_context)
+        return false;
+    const QJsonValue flag = m_context->value(u"cashier_can_transact"_s);
+    return flag.isBool() && flag.toBool();
+}
+
+QJsonObject CashierModel::cashierShift() const
+{
+    return m_context ? m_context->value(u"cashier_shift"_s).toObject() : QJsonObject();
+}
+
+QString CashierModel::blockReason() const
+{
+    const QString reason = m_context ? valueText(m_context->value(u"cashier_block_reason"_s)) : QString();
+    return reason.isEmpty() ? defaultBlockReason : reason;
+}
+
+qint64 CashierModel::pointsBalance() const
+{
+    return m_context ? Cashier::asInt(m_context->value(u"points_balance"_s)) : 0;
+}
+
+QJsonObject CashierModel::settings() const
+{
+    return m_context ? m_context->value(u"settings"_s).toObject() : QJsonObject();
+}
+
+QString CashierModel::patientName() const
+{
+    return m_patient ? valueText(m_patient->value(u"nama_pasien"_s)) : QString();
+}
+
+QString CashierModel::patientNoRm() const
+{
+    return m_patient ? valueText(m_patient->value(u"no_rm"_s)) : QString();
+}
+
+QJsonObject CashierModel::payload(const QString &action) const
+{
+    Cashier::SaleForm form;
+    form.noRm = patientNoRm();
+    form.patientName = patientName();
+    form.cart = m_cart;
+    form.discountPercent = m_discountPercent;
+    form.discountAmount = m_discountAmount;
+    form.voucherCode = m_voucherCode;
+    form.pointsRedeem = m_pointsRedeem;
+    form.transactionType = m_transactionType;
+    form.dueDate = m_dueDate;
+    form.shiftCode = valueText(cashierShift().value(u"shift_code"_s));
+    form.notes = m_notes;
+    return Cashier::salePayload(action, form);
+}
+
+double CashierModel::displayedTotal() const
+{
+    if (m_quote)
+        return amountOf(*m_quote, u"grand_total"_s);
+    return Cashier::cartGross(m_cart);
+}
+
+std::optional<double> CashierModel::quotedTotal() const
+{
+    if (!m_quote)
+        return std::nullopt;
+    return amountOf(*m_quote, u"grand_total"_s);
+}
+
+Cashier::PaymentCalculation CashierModel::paymentCalculation(double total) const
+{
+    return Cashier::paymentCalculation(m_payments, total);
+}
+
+double CashierModel::number(const QString &input)
+{
+    return parseAmount(input);
+}
+
+QString CashierModel::ymd(const QDate &date)
+{
+    return Cashier::ymd(date);
+}
+
+// ---- requests ---------------------------------------------------------------------------------
+
+QCoro::Task<QJsonObject> CashierModel::cashierGet(ApiQuery query) const
+{
+    return Cashier::cashierGet(m_api, std::move(query));
+}
+
+QCoro::Task<QJsonObject> CashierModel::cashierPost(QJsonObject body, ApiHeaders headers) const
+{
+    return Cashier::cashierPost(m_api, Cashier::orderedSaleBody(body), std::move(headers));
+}
+
+QCoro::Task<void> CashierModel::loadServices()
+{
+    QPointer self(this);
+    m_servicesLoading = true;
+    m_pageMessage.clear();
+    Q_EMIT changed();
+
+    const ApiClient api = m_api;
+    try {
+        const QJsonObject answer = co_await api.get(servicesPath);
+        if (!self)
+            co_return;
+        m_services = readRecords(answer.value(u"services"_s));
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        m_pageMessage = ::errorText(error);
+    }
+    m_servicesLoading = false;
+    Q_EMIT changed();
+}
+
+void CashierModel::reloadContext()
+{
+    QCoro::connect(loadContext(), this, [] {});
+}
+
+QCoro::Task<void> CashierModel::loadContext()
+{
+    QPointer self(this);
+    // The context of an earlier patient must not be shown for the one chosen now.
+    const int sequence = ++m_contextSequence;
+    ApiQuery query;
+    if (m_patient)
+        query = {{u"no_rm"_s, patientNoRm()}, {u"patient_name"_s, patientName()}};
+    m_contextLoading = true;
+    Q_EMIT changed();
+
+    try {
+        const QJsonObject answer = co_await cashierGet(query);
+        if (!self || sequence != m_contextSequence)
+            co_return;
+        m_context = answer.value(u"data"_s).toObject();
+        m_contextLoading = false;
+        scheduleAutoQuote(true);
+    } catch (const std::exception &error) {
+        if (!self || sequence != m_contextSequence)
+            co_return;
+        m_pageMessage = ::errorText(error);
+        m_contextLoading = false;
+    }
+    Q_EMIT changed();
+}
+
+// ---- quotes -----------------------------------------------------------------------------------
+
+void CashierModel::clearSinglePaymentAmount()
+{
+    if (m_payments.size() == 1)
+        m_payments[0].amount.clear();
+}
+
+void CashierModel::scheduleAutoQuote(bool immediate)
+{
+    m_quoteTimer->stop();
+    ++m_quoteSequence;
+    m_quote.reset();
+    m_quoteError.clear();
+    clearSinglePaymentAmount();
+    if (m_patient && !m_cart.isEmpty()) {
+        m_calculating = true;
+        m_quoteTimer->start(immediate ? 0 : QuoteDebounceMs);
+    } else {
+        m_calculating = false;
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> CashierModel::requestQuote()
+{
+    return calculate(false);
+}
+
+QCoro::Task<void> CashierModel::calculate(bool automatic)
+{
+    const auto refuse = [this, automatic](const QString &message) {
+        if (!automatic)
+            m_pageMessage = message;
+        // Nothing is on its way when no newer quote waits either.
+        if (!m_quoteTimer->isActive())
+            m_calculating = false;
+        Q_EMIT changed();
+    };
+    if (!cashierCanTransact()) {
+        refuse(blockReason());
+        co_return;
+    }
+    if (!m_patient || m_cart.isEmpty()) {
+        refuse(!m_patient ? u"Pilih pasien terlebih dahulu."_s
+                          : u"Tambahkan minimal satu layanan ke transaksi."_s);
+        co_return;
+    }
+
+    QPointer self(this);
+    const int sequence = ++m_quoteSequence;
+    m_calculating = true;
+    m_quoteError.clear();
+    if (!automatic)
+        m_pageMessage.clear();
+    Q_EMIT changed();
+
+    try {
+        const QJsonObject answer = co_await cashierPost(payload(u"quote"_s));
+        if (!self || sequence != m_quoteSequence)
+            co_return;
+        m_quote = answer.value(u"data"_s).toObject();
+        m_quoteError.clear();
+        m_pageMessage.clear();
+        // A single card, QRIS or transfer line on a full payment is the whole total; a single
+        // cash line waits for what the cashier really receives.
+        if (m_payments.size() == 1 && m_transactionType == Cashier::FullPayment &&
+            m_payments[0].method != Cashier::CashMethod && m_payments[0].amount.trimmed().isEmpty()) {
+            m_payments[0].amount = QString::number(std::llround(amountOf(*m_quote, u"grand_total"_s)));
+        }
+    } catch (const std::exception &error) {
+        if (!self || sequence != m_quoteSequence)
+            co_return;
+        m_quote.reset();
+        m_quoteError = ::errorText(error);
+        if (!automatic)
+            m_pageMessage = m_quoteError;
+    }
+    m_calculating = false;
+    Q_EMIT changed();
+}
+
+// ---- patient, cart and inputs -----------------------------------------------------------------
+
+void CashierModel::choosePatient(const QJsonObject &patient)
+{
+    m_patient = patient;
+    m_quote.reset();
+    m_quoteError.clear();
+    m_voucherCode.clear();
+    m_pointsRedeem.clear();
+    Q_EMIT changed();
+    reloadContext();
+}
+
+void CashierModel::addService(const QJsonObject &service)
+{
+    Cashier::addService(m_cart, service);
+    ++m_cartRevision;
+    scheduleAutoQuote(true);
+}
+
+void CashierModel::changeQuantity(qsizetype line, int delta)
+{
+    if (line < 0 || line >= m_cart.size())
+        return;
+    m_cart[line].quantity = qMax(1, m_cart[line].quantity + delta);
+    ++m_cartRevision;
+    scheduleAutoQuote(true);
+}
+
+void CashierModel::removeLine(qsizetype line)
+{
+    if (line < 0 || line >= m_cart.size())
+        return;
+    m_cart.removeAt(line);
+    ++m_cartRevision;
+    scheduleAutoQuote(true);
+}
+
+void CashierModel::setInput(QString &input, const QString &text)
+{
+    if (input == text)
+        return;
+    input = text;
+    scheduleAutoQuote(false);
+}
+
+void CashierModel::setDiscountPercent(const QString &text)
+{
+    setInput(m_discountPercent, text);
+}
+
+void CashierModel::setDiscountAmount(const QString &text)
+{
+    setInput(m_discountAmount, text);
+}
+
+void CashierModel::setVoucherCode(const QString &text)
+{
+    setInput(m_voucherCode, text);
+}
+
+void CashierModel::setPointsRedeem(const QString &text)
+{
+    setInput(m_pointsRedeem, text);
+}
+
+// ---- payment ----------------------------------------------------------------------------------
+
+void CashierModel::chooseTransactionType(const QString &type)
+{
+    if (type != Cashier::FullPayment && type != Cashier::Installment)
+        return;
+    m_transactionType = type;
+    if (type == Cashier::FullPayment)
+        m_dueDate.reset();
+    Cashier::applyTransactionType(m_payments, type, quotedTotal());
+    Q_EMIT changed();
+}
+
+void CashierModel::changePaymentMethod(qsizetype line, const QString &method)
+{
+    Cashier::applyMethodChange(m_payments, line, method, m_transactionType, quotedTotal());
+    Q_EMIT changed();
+}
+
+void CashierModel::editPaymentAmount(qsizetype line, const QString &text)
+{
+    if (line < 0 || line >= m_payments.size())
+        return;
+    // Only the calculator follows; amounts never ask for a new quote.
+    m_payments[line].amount = text;
+    Q_EMIT changed();
+}
+
+void CashierModel::addPayment()
+{
+    if (Cashier::addPaymentLine(m_payments))
+        Q_EMIT changed();
+}
+
+void CashierModel::removePayment(qsizetype line)
+{
+    if (Cashier::removePaymentLine(m_payments, line))
+        Q_EMIT changed();
+}
+
+void CashierModel::setPaymentLines(QList<Cashier::PaymentPart> lines)
+{
+    m_payments = std::move(lines);
+    Q_EMIT changed();
+}
+
+void CashierModel::setNotes(const QString &notes)
+{
+    if (m_notes == notes)
+        return;
+    m_notes = notes;
+    Q_EMIT changed();
+}
+
+void CashierModel::setDueDate(const QDate &date)
+{
+    m_dueDate = date;
+    Q_EMIT changed();
+}
+
+// ---- the transaction --------------------------------------------------------------------------
+
+void CashierModel::resetTransaction(bool keepPatient)
+{
+    m_quoteTimer->stop();
+    ++m_quoteSequence;
+    // The answer of a quote in flight is dropped now, so nothing else would end "calculating".
+    m_calculating = false;
+    m_payments = {Cashier::PaymentPart{}};
+    if (!keepPatient)
+        m_patient.reset();
+    m_cart.clear();
+    ++m_cartRevision;
+    m_quote.reset();
+    m_quoteError.clear();
+    m_discountPercent.clear();
+    m_discountAmount.clear();
+    m_voucherCode.clear();
+    m_pointsRedeem.clear();
+    m_notes.clear();
+    m_dueDate.reset();
+    m_pageMessage.clear();
+    m_transactionType = Cashier::FullPayment;
+    m_checkoutKey.newTransaction();
+    Q_EMIT changed();
+}
+
+QJsonObject CashierModel::checkoutBody() const
+{
+    QJsonObject body = payload(u"checkout"_s);
+    body.insert(u"payments"_s, Cashier::checkoutPayments(m_payments));
+    return body;
+}
+
+QCoro::Task<void> CashierModel::checkout()
+{
+    if (m_checkingOut)
+        co_return;
+    QPointer self(this);
+    const auto refuse = [this](const QString &message) {
+        m_pageMessage = message;
+        Q_EMIT changed();
+    };
+    if (!cashierCanTransact()) {
+        refuse(blockReason());
+        co_return;
+    }
+    if (m_transactionType == Cashier::Installment && !m_dueDate) {
+        refuse(u"Pilih tanggal jatuh tempo terlebih dahulu untuk transaksi cicilan."_s);
+        co_return;
+    }
+    if (!m_quote) {
+        // The quote that the cashier would have asked for: its refusal or failure is the message.
+        co_await calculate(false);
+        if (!self || !m_quote)
+            co_return;
+    }
+    const double total = amountOf(*m_quote, u"grand_total"_s);
+    const QString refusal = Cashier::checkoutRefusal(m_transactionType, paymentCalculation(total), total);
+    if (!refusal.isEmpty()) {
+        refuse(refusal);
+        co_return;
+    }
+
+    const QJsonObject body = checkoutBody();
+    if (m_checkoutKey.isOutcomeUnknown()) {
+        QCoro::Task<bool> asking = m_confirmResend(m_checkoutKey.isUnanswered(body));
+        const bool confirmed = co_await std::move(asking);
+        // A context reload may have requoted meanwhile: what was confirmed is sent, or nothing.
+        if (!self || !confirmed || m_checkingOut || !m_quote || checkoutBody() != body)
+            co_return;
+    }
+
+    const QString key = m_checkoutKey.keyFor(body);
+    m_checkingOut = true;
+    m_pageMessage.clear();
+    Q_EMIT changed();
+
+    std::optional<QJsonObject> answer;
+    ApiHeaders headers;
+    headers.append({QByteArrayLiteral("Idempotency-Key"), key.toLatin1()});
+    try {
+        answer = co_await cashierPost(body, std::move(headers));
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        // Nothing is cleared: the cashier corrects what the message says and sends again.
+        m_pageMessage = ::errorText(error);
+        if (CheckoutKey::isUnknownOutcome(error)) {
+            m_checkoutKey.lost();
+            m_pageMessage += u"\n"_s + unknownOutcomeNote;
+        } else {
+            m_checkoutKey.answered(key);
+        }
+    }
+    if (!self)
+        co_return;
+    m_checkingOut = false;
+    if (!answer) {
+        Q_EMIT changed();
+        co_return;
+    }
+
+    m_checkoutKey.succeeded();
+    Q_EMIT changed();
+    QCoro::Task<void> showing = m_showSale(answer->value(u"data"_s).toObject());
+    co_await std::move(showing);
+    if (!self)
+        co_return;
+    resetTransaction(true);
+    reloadContext();
+}
