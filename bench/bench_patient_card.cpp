@@ -2,7 +2,7 @@
 // preferences, QR code, card drawn on screen) and saving the 2880-pixel PNG (capture, PNG
 // encoding, written to the disk), plus the PDF that printing and sharing build.
 
-#include "app/theme.h"
+#include "ui/theme.h"
 #include "documents/patient_kib_card.h"
 #include "documents/patient_kip_identity.h"
 #include "documents/patient_kip_printing.h"

@@ -1,6 +1,6 @@
 #include "ui/patient_card_dialog.h"
 
-#include "app/theme.h"
+#include "ui/theme.h"
 #include "core/api/api_exception.h"
 #include "documents/patient_kib_card.h"
 #include "documents/patient_kip_printing.h"

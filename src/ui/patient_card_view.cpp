@@ -1,6 +1,6 @@
 #include "ui/patient_card_view.h"
 
-#include "app/theme.h"
+#include "ui/theme.h"
 #include "core/state_error.h"
 
 #include <QPainter>

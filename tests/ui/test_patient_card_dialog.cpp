@@ -3,7 +3,7 @@
 // one action runs at a time.
 
 #include "../documents/pdf_text.h"
-#include "app/theme.h"
+#include "ui/theme.h"
 #include "core/platform/desktop_share.h"
 #include "core/state_error.h"
 #include "documents/patient_kip_printing.h"
