@@ -6,13 +6,16 @@
 # gnome-keyring; runs alternate, and the medians of wall time and peak memory are printed with
 # their ratios.
 #
-#   bench/startup.sh [BUILD_DIR] [RUNS]     (defaults: build/release, 15)
+#   bench/startup.sh [BUILD_DIR] [RUNS] [PROGRAM]     (defaults: build/release, 15, the build's)
+#
+# PROGRAM times another build of the program with the same portal, floor and profile, for a
+# before-and-after comparison.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build/release}")
 runs=${2:-15}
 
-program=$build/src/nolvari-zadeduduro
+program=$(realpath "${3:-$build/src/nolvari-zadeduduro}")
 baseline=$build/bench/startup_baseline
 pair=$build/bench/startup_pair
 portal=$build/tools/demo-portal/nolvari-demo-portal
@@ -60,15 +63,20 @@ dbus-run-session -- bash -c '
   set -euo pipefail
   printf "%s" "nolvari-bench-keyring" | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
   NOLVARI_INTEGRATION_PASSWORD=demo-integrasi "$NOLVARI_BENCH_PAIR" "$NOLVARI_BENCH_URL" NVR0001
-  if [ -n "${NOLVARI_BENCH_DEBUG:-}" ]; then cat "$XDG_CONFIG_HOME"/NOLVARI/*.conf; "$NOLVARI_BENCH_PROGRAM" & sleep 3; import -window root /tmp/startup_check.png; kill %1; fi
   # One unmeasured start of each fills the caches a second start would find filled too.
   "$NOLVARI_BENCH_PROGRAM" --exit-when-ready >/dev/null 2>&1
   "$NOLVARI_BENCH_BASELINE" >/dev/null 2>&1
+  # Wall time from the shell clock (microseconds; time(1) rounds to 10 ms), peak memory from time(1).
+  measure() {
+    local out=$1; shift
+    local start=$EPOCHREALTIME
+    /usr/bin/time -f "%M" -o "$NOLVARI_BENCH_WORK/rss" "$@" >/dev/null 2>&1
+    local end=$EPOCHREALTIME
+    echo "$(awk -v a="$start" -v b="$end" "BEGIN { printf \"%.4f\", b - a }") $(cat "$NOLVARI_BENCH_WORK/rss")" >>"$out"
+  }
   for i in $(seq 1 "$NOLVARI_BENCH_RUNS"); do
-    /usr/bin/time -f "%e %M" -a -o "$NOLVARI_BENCH_WORK/program.times" \
-      "$NOLVARI_BENCH_PROGRAM" --exit-when-ready >/dev/null 2>&1
-    /usr/bin/time -f "%e %M" -a -o "$NOLVARI_BENCH_WORK/baseline.times" \
-      "$NOLVARI_BENCH_BASELINE" >/dev/null 2>&1
+    measure "$NOLVARI_BENCH_WORK/program.times" "$NOLVARI_BENCH_PROGRAM" --exit-when-ready
+    measure "$NOLVARI_BENCH_WORK/baseline.times" "$NOLVARI_BENCH_BASELINE"
   done
 '
 
