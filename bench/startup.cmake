@@ -1,3 +1,8 @@
-# The start-up floor: a minimal Widgets program timed against the real program's first paint.
+# Start-up: a minimal Widgets program (the floor) timed against the real program reaching its
+# first screen that takes input; startup_pair pairs the measuring profile first. bench/startup.sh
+# runs the comparison.
 add_executable(startup_baseline startup_baseline.cpp)
 target_link_libraries(startup_baseline PRIVATE nolvari_settings Qt6::Widgets)
+
+add_executable(startup_pair startup_pair.cpp)
+target_link_libraries(startup_pair PRIVATE nolvari_core)

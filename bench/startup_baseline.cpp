@@ -1,6 +1,6 @@
 // The floor for the program's start-up time: a minimal Qt Widgets program that shows one window
 // and quits after it was first painted, measured the same way as
-// `nolvari-zadeduduro --exit-after-first-paint`.
+// `nolvari-zadeduduro --exit-when-ready`.
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>

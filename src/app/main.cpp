@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/drag_scroll.h"
 #include "app/nolvari_zadeduduro_app.h"
 #include "app/startup_filter.h"
@@ -26,6 +27,9 @@ QCoro::Task<void> restoreOrRecover(SessionController *controller)
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> status = answerPrintingOptions(argc, argv))
+        return *status;
+
     QApplication app(argc, argv);
     QApplication::setOrganizationName(u"NOLVARI"_s);
     QApplication::setApplicationName(u"Zadeduduro System"_s);
@@ -41,8 +45,8 @@ int main(int argc, char *argv[])
 
     SessionController controller;
     NolvariZadeduduroApp root(&controller);
-    if (app.arguments().contains(u"--exit-after-first-paint"_s))
-        QObject::connect(&root, &NolvariZadeduduroApp::firstPainted, &app, &QApplication::quit);
+    if (exitWhenReadyRequested(argc, argv))
+        QObject::connect(&root, &NolvariZadeduduroApp::readyForInput, &app, &QApplication::quit);
     root.show();
     (void)restoreOrRecover(&controller);
     return app.exec();

@@ -7,6 +7,7 @@
 #include "ui/busy_indicator.h"
 #include "ui/theme.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -96,10 +97,23 @@ void NolvariZadeduduroApp::route()
     }
     m_current = widget;
     m_layout->addWidget(widget);
+    if (!m_ready && next != Screen::Splash)
+        widget->installEventFilter(this);
     if (QWidget *focus = widget->findChild<QWidget *>(u"clinicCodeInput"_s, Qt::FindChildrenRecursively))
         focus->setFocus();
     else if (QWidget *employee = widget->findChild<QWidget *>(u"employeeIdInput"_s))
         employee->setFocus();
+}
+
+bool NolvariZadeduduroApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_ready && watched == m_current && event->type() == QEvent::Paint) {
+        m_ready = true;
+        watched->removeEventFilter(this);
+        // After the paint has reached the window, not while it is being drawn.
+        QTimer::singleShot(0, this, &NolvariZadeduduroApp::readyForInput);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void NolvariZadeduduroApp::paintEvent(QPaintEvent *event)

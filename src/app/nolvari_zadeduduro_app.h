@@ -23,11 +23,15 @@ public:
     static Screen screenFor(const SessionController &controller);
 
 Q_SIGNALS:
-    // Emitted once, after the first screen was painted (start-up timing).
+    // Emitted once, after the first screen was painted.
     void firstPainted();
+    // Emitted once, after the first screen that takes input (pairing, login or the shell) was
+    // painted: the end of start-up as the person at the counter sees it.
+    void readyForInput();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void route();
@@ -37,4 +41,5 @@ private:
     QWidget *m_current = nullptr;
     Screen m_screen = Screen::Splash;
     bool m_painted = false;
+    bool m_ready = false;
 };

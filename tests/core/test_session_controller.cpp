@@ -3,6 +3,7 @@
 #include "support/scripted_portal.h"
 #include "support/task_runner.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
@@ -191,6 +192,51 @@ private Q_SLOTS:
         auto controller = restoredController();
         QCOMPARE(controller->errorText(), QString());
         QCOMPARE(m_portal->requestsTo(u"/api/v1/auth/clinic-session"_s).size(), 1);
+    }
+
+    // The login screen takes input as soon as the stored pairing is read; the portal's verdict
+    // on the pairing arrives later and only informs.
+    void loginScreenDoesNotWaitForVerification()
+    {
+        storePairing();
+        ScriptedAnswer rejected = ScriptedAnswer::json(apiError(u"invalid_pairing_token"_s), 401);
+        rejected.delay = 1500ms;
+        m_portal->onGet(u"/api/v1/auth/clinic-session.php"_s, rejected);
+        auto controller = makeController();
+        QElapsedTimer clock;
+        clock.start();
+        QCoro::Task<void> restoring = controller->restore();
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->restoring(), 1000);
+        QVERIFY2(clock.elapsed() < 1000, "the screen waited for the portal's verdict");
+        QVERIFY(controller->isPaired());
+        QCOMPARE(controller->errorText(), QString());
+
+        QVERIFY(runTask(std::move(restoring), 10s).ok());
+        QCOMPARE(controller->errorText(),
+                 u"Token pairing ditolak server. Hubungi administrator atau lakukan pairing ulang melalui pengaturan."_s);
+        QVERIFY(controller->isPaired());
+    }
+
+    // A login sent before the verdict arrives keeps its own message.
+    void lateVerificationNeverOverwritesALogin()
+    {
+        storePairing();
+        ScriptedAnswer unreachable = ScriptedAnswer::json(apiError(u"boom"_s), 500);
+        unreachable.delay = 1200ms;
+        m_portal->onGet(u"/api/v1/auth/clinic-session.php"_s, unreachable);
+        m_portal->onPost(u"/api/v1/auth/employee-login.php"_s,
+                         ScriptedAnswer::json(apiError(u"employee_account_temporarily_locked"_s), 423));
+        auto controller = makeController();
+        QCoro::Task<void> restoring = controller->restore();
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->restoring(), 1000);
+
+        const auto login = runTask(controller->login(u"2618100007"_s, u"pw"_s));
+        QVERIFY(login.ok());
+        QVERIFY(!*login.value);
+        QVERIFY(runTask(std::move(restoring), 10s).ok());
+        QCOMPARE(m_portal->requestsTo(u"/api/v1/auth/clinic-session.php"_s).size(), 1);
+        QCOMPARE(controller->errorText(),
+                 u"Akun sementara dikunci karena terlalu banyak percobaan login. Coba kembali beberapa saat lagi."_s);
     }
 
     void pairingSendsCleanedInputAndStoresThePairing()

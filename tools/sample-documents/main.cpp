@@ -37,6 +37,34 @@ class UsageError : public std::exception
 {
 };
 
+constexpr const char *usageText =
+    "Penggunaan:\n"
+    "  nolvari-sample-documents OUTDIR\n"
+    "  nolvari-sample-documents [--now YYYY-MM-DDTHH:MM] --receipt INVOICE.json PAYMENT.json OUT.pdf\n"
+    "  nolvari-sample-documents [--now YYYY-MM-DDTHH:MM] --invoice INVOICE.json OUT.pdf\n"
+    "  nolvari-sample-documents --shift-report REPORT.json OUT.pdf\n"
+    "  nolvari-sample-documents --kip CARD.json OUT.png|OUT.pdf\n"
+    "  nolvari-sample-documents --help | --version";
+
+constexpr const char *helpText =
+    "\n"
+    "Menulis dokumen contoh (kwitansi, invoice, laporan tutup shift sebagai PDF; kartu pasien\n"
+    "sebagai PNG atau PDF) dari data bawaan atau dari berkas JSON seperti yang dikirim portal:\n"
+    "rekaman langsung, atau jawaban yang \"data\"-nya berisi rekaman itu.\n"
+    "\n"
+    "  OUTDIR              semua contoh bawaan ke folder OUTDIR\n"
+    "  --receipt           kwitansi dari rekaman invoice dan pembayaran\n"
+    "  --invoice           invoice A4 dari rekaman invoice\n"
+    "  --shift-report      laporan tutup shift dari rekaman laporan\n"
+    "  --kip               kartu pasien dari baris pasien dengan \"clinic_code\" (payload QR\n"
+    "                      dicetak ke keluaran standar)\n"
+    "  --now               waktu cetak yang dipakai dokumen\n"
+    "  -h, --help          menampilkan bantuan ini\n"
+    "  -v, --version       menampilkan versi\n"
+    "\n"
+    "Dokumen yang ditolak aturan konsistensi pembayaran dicetak alasannya, status keluar 1;\n"
+    "pemakaian yang salah memberi status 2.";
+
 QTextStream &err()
 {
     static QTextStream stream(stderr);
@@ -165,6 +193,18 @@ int run(QStringList args)
 
 int main(int argc, char *argv[])
 {
+    // Answered before the toolkit starts, so neither needs fonts or a platform plugin.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--help" || arg == "-h") {
+            QTextStream(stdout) << usageText << "\n" << helpText << Qt::endl;
+            return 0;
+        }
+        if (arg == "--version" || arg == "-v") {
+            QTextStream(stdout) << "nolvari-sample-documents " << NOLVARI_VERSION << Qt::endl;
+            return 0;
+        }
+    }
 #ifndef Q_OS_WIN
     // A developer tool that draws no window: run without a display unless told otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -179,13 +219,7 @@ int main(int argc, char *argv[])
         err() << error.message() << Qt::endl;
         return 1;
     } catch (const UsageError &) {
-        err() << "Penggunaan:\n"
-                 "  nolvari-sample-documents OUTDIR\n"
-                 "  nolvari-sample-documents [--now YYYY-MM-DDTHH:MM] --receipt INVOICE.json PAYMENT.json OUT.pdf\n"
-                 "  nolvari-sample-documents [--now YYYY-MM-DDTHH:MM] --invoice INVOICE.json OUT.pdf\n"
-                 "  nolvari-sample-documents --shift-report REPORT.json OUT.pdf\n"
-                 "  nolvari-sample-documents --kip CARD.json OUT.png|OUT.pdf"
-              << Qt::endl;
+        err() << usageText << Qt::endl;
         return 2;
     }
 }

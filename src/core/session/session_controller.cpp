@@ -124,40 +124,45 @@ QCoro::Task<void> SessionController::restore()
             m_clinic = PairedClinic::fromJson(doc.object());
     }
 
-    if (isPaired()) {
-        // Verification only informs: whatever the portal says, the pairing stays.
-        try {
-            const QJsonObject response = co_await getWithFallback(client(m_pairingToken), pathForms(clinicSessionPath),
-                                                                  {}, movesOnForRedirectOrNotFound);
-            if (!self)
-                co_return;
-            const int id = clinicIdOf(response);
-            if (id > 0 && id != m_clinic->id)
-                m_errorText = u"Identitas klinik server berbeda. Hubungi administrator untuk memeriksa pairing."_s;
-        } catch (const ApiException &error) {
-            if (!self)
-                co_return;
-            m_errorText =
-                rejectsPairing(error)
-                    ? u"Token pairing ditolak server. Hubungi administrator atau lakukan pairing ulang melalui pengaturan."_s
-                    : u"Verifikasi koneksi server belum berhasil. Pairing perangkat tetap tersimpan; periksa internet lalu login kembali."_s;
-        } catch (const std::exception &) {
-            if (!self)
-                co_return;
-            m_errorText = u"Server belum dapat dijangkau. Pairing perangkat tetap tersimpan."_s;
-        }
-    }
-
     if (!isPaired() && m_pairingToken.trimmed().isEmpty())
         m_clinic.reset();
 
     m_api = client(m_pairingToken);
     m_restoring = false;
+    // The stored pairing is known: the login screen can take input while the portal is asked
+    // whether it still knows this device. The answer only informs (the pairing stays whatever
+    // it says), so nobody waits for it, which matters when the portal is slow or out of reach.
+    Q_EMIT changed();
+    if (!isPaired())
+        co_return;
+
+    const quint64 generation = m_generation;
+    const ApiClient verifier = client(m_pairingToken);
+    const qint64 clinicId = m_clinic->id;
+    QString verdict;
+    try {
+        const QJsonObject response =
+            co_await getWithFallback(verifier, pathForms(clinicSessionPath), {}, movesOnForRedirectOrNotFound);
+        const int id = clinicIdOf(response);
+        if (id > 0 && id != clinicId)
+            verdict = u"Identitas klinik server berbeda. Hubungi administrator untuk memeriksa pairing."_s;
+    } catch (const ApiException &error) {
+        verdict = rejectsPairing(error)
+                      ? u"Token pairing ditolak server. Hubungi administrator atau lakukan pairing ulang melalui pengaturan."_s
+                      : u"Verifikasi koneksi server belum berhasil. Pairing perangkat tetap tersimpan; periksa internet lalu login kembali."_s;
+    } catch (const std::exception &) {
+        verdict = u"Server belum dapat dijangkau. Pairing perangkat tetap tersimpan."_s;
+    }
+    // A login, pairing or reset started meanwhile owns the message line now.
+    if (!self || generation != m_generation || verdict.isEmpty())
+        co_return;
+    m_errorText = verdict;
     Q_EMIT changed();
 }
 
 void SessionController::recoverFromStartupFailure(const QString &errorText)
 {
+    ++m_generation;
     m_employeeToken.clear();
     m_session.reset();
     m_pairingToken.clear();
@@ -184,6 +189,7 @@ void SessionController::validateServerUrl(const QString &address) const
 
 QCoro::Task<bool> SessionController::pairDevice(QString clinicCode, QString password, QString serverAddress)
 {
+    ++m_generation;
     QPointer self(this);
     m_busy = true;
     m_errorText.clear();
@@ -245,6 +251,7 @@ void SessionController::fail(const std::exception &error)
 
 QCoro::Task<bool> SessionController::login(QString employeeId, QString password)
 {
+    ++m_generation;
     if (!isPaired()) {
         m_errorText = u"Perangkat belum dipairing ke Vevozivi Reruvo."_s;
         Q_EMIT changed();
@@ -306,6 +313,7 @@ QCoro::Task<bool> SessionController::login(QString employeeId, QString password)
 
 QCoro::Task<void> SessionController::logout()
 {
+    ++m_generation;
     QPointer self(this);
     if (!m_employeeToken.isEmpty()) {
         try {
@@ -325,6 +333,7 @@ QCoro::Task<void> SessionController::logout()
 
 QCoro::Task<void> SessionController::resetPairing()
 {
+    ++m_generation;
     QPointer self(this);
     m_busy = true;
     m_errorText.clear();

@@ -65,4 +65,7 @@ private:
     QString m_employeeToken;
     std::optional<ZadeduduroSession> m_session;
     ApiClient m_api;
+    // Counts the person's own operations, so that a late answer of the start-up verification
+    // never overwrites what a login or pairing since then has shown.
+    quint64 m_generation = 0;
 };

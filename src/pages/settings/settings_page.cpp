@@ -119,6 +119,8 @@ QWidget *SettingsPage::buildPairingCard()
     m_userValue = row(column, u"Pengguna aktif"_s, u"userValue"_s);
     m_roleValue = row(column, u"Role"_s, u"roleValue"_s);
     m_unitValue = row(column, u"Unit"_s, u"unitValue"_s);
+    // The same version as `--version` and the installed package, for support calls.
+    row(column, u"Versi aplikasi"_s, u"versionValue"_s)->setText(QStringLiteral(NOLVARI_VERSION));
     return card;
 }
 

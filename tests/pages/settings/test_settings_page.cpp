@@ -141,6 +141,7 @@ private Q_SLOTS:
         QCOMPARE(value(*page, u"userValue"_s), u"Sari Wulandari \u00B7 2618100007"_s);
         QCOMPARE(value(*page, u"roleValue"_s), u"Kasir"_s);
         QCOMPARE(value(*page, u"unitValue"_s), u"Front Office"_s);
+        QCOMPARE(value(*page, u"versionValue"_s), QStringLiteral(NOLVARI_VERSION));
 
         QStringList expected;
         for (const QJsonValue &key : cashierPermissions)
