@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/api/api_client.h"
+#include "pages/payments/payments_model.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QWidget>
+
+class EmptyState;
+class ErrorState;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QStandardItemModel;
+class QTableView;
+class SearchToolbar;
+
+// "Riwayat Transaksi": every payment transaction of the clinic, one row per transaction number,
+// searched and paged by the portal, with the invoice and the receipt of a row printed again.
+class PaymentsPage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PaymentsPage(ApiClient api, QWidget *parent = nullptr);
+    ~PaymentsPage() override;
+
+    PaymentsModel *model() const { return m_model; }
+    QTableView *table() const { return m_table; }
+
+    enum Column {
+        DateColumn,
+        TransactionColumn,
+        InvoiceColumn,
+        PatientColumn,
+        TypeColumn,
+        MethodColumn,
+        ShiftColumn,
+        CashierColumn,
+        AmountColumn,
+        ActionColumn,
+        ColumnCount
+    };
+
+private:
+    void render();
+    void fillTable();
+    void showRowMenu(const QPoint &position);
+    void copyNumber(const QJsonObject &transaction, const QString &key, const QString &label);
+    void runAction(QCoro::Task<void> action);
+
+    PaymentsModel *m_model;
+    int m_filledRevision = -1;
+    SearchToolbar *m_search = nullptr;
+    QStackedWidget *m_body = nullptr;
+    QWidget *m_loadingView = nullptr;
+    ErrorState *m_errorView = nullptr;
+    QWidget *m_listView = nullptr;
+    EmptyState *m_emptyView = nullptr;
+    QLabel *m_summary = nullptr;
+    QLabel *m_pageLabel = nullptr;
+    QPushButton *m_previousButton = nullptr;
+    QPushButton *m_nextButton = nullptr;
+    QStandardItemModel *m_rows = nullptr;
+    QTableView *m_table = nullptr;
+    QList<QPushButton *> m_rowButtons;
+};
