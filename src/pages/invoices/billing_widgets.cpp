@@ -174,7 +174,8 @@ QTableView *makeTable(QStandardItemModel *model, int rowHeight, const QString &o
     table->horizontalHeader()->setHighlightSections(false);
     table->horizontalHeader()->setSectionsClickable(false);
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    table->horizontalHeader()->setStretchLastSection(true);
+    // The row buttons keep their width: the last column is as wide as they need, not the rest.
+    table->horizontalHeader()->setStretchLastSection(false);
     return table;
 }
 
@@ -188,8 +189,13 @@ void fitColumns(QTableView *table, int actionColumn)
     }
     int actions = table->horizontalHeader()->sectionSizeHint(actionColumn);
     for (int row = 0; row < model->rowCount(); ++row) {
-        if (const QWidget *widget = table->indexWidget(model->index(row, actionColumn)))
-            actions = std::max(actions, widget->sizeHint().width());
+        if (QWidget *widget = table->indexWidget(model->index(row, actionColumn))) {
+            // The style sheet's padding counts only once the buttons are polished.
+            for (QWidget *child : widget->findChildren<QWidget *>())
+                child->ensurePolished();
+            widget->ensurePolished();
+            actions = std::max(actions, widget->layout()->sizeHint().width());
+        }
     }
     table->setColumnWidth(actionColumn, actions);
 }
@@ -243,6 +249,17 @@ QWidget *labelValue(const QString &label, const QString &value, int labelWidth, 
     row->addWidget(caption, 0, Qt::AlignTop);
     row->addWidget(text, 1, Qt::AlignTop);
     return line;
+}
+
+QIcon segmentIcon(Icons::Code code)
+{
+    // Ink on the plain segment, white on the chosen (ink) one.
+    QIcon icon;
+    for (const qreal ratio : {1.0, 2.0}) {
+        icon.addPixmap(Icons::pixmap(code, 18, Theme::Ink, ratio), QIcon::Normal, QIcon::Off);
+        icon.addPixmap(Icons::pixmap(code, 18, Theme::White, ratio), QIcon::Normal, QIcon::On);
+    }
+    return icon;
 }
 
 QWidget *divider()

@@ -3,6 +3,7 @@
 #include "ui/icons.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -63,6 +64,8 @@ QWidget *buttonCell(const QList<QPushButton *> &buttons);
 
 // A dialog line: the label in grey in a slot of the given width, the value in bold beside it.
 QWidget *labelValue(const QString &label, const QString &value, int labelWidth, const QString &objectName);
+// The icon of a segment button of a view switch, legible on both its states.
+QIcon segmentIcon(Icons::Code code);
 // A thin ink divider.
 QWidget *divider();
 

@@ -145,11 +145,11 @@ InvoicesPage::InvoicesPage(ApiClient api, bool mayTakePayments, bool mayCreateIn
     // The view switch and the search.
     m_paidButton = Theme::segmentButton(u"Cicilan Lunas"_s);
     m_paidButton->setObjectName(u"paidViewButton"_s);
-    m_paidButton->setIcon(Icons::icon(checkCircleIcon));
+    m_paidButton->setIcon(segmentIcon(checkCircleIcon));
     m_paidButton->setAccessibleName(u"Tampilkan Cicilan Lunas"_s);
     m_unpaidButton = Theme::segmentButton(m_model->openViewLabel());
     m_unpaidButton->setObjectName(u"unpaidViewButton"_s);
-    m_unpaidButton->setIcon(Icons::icon(pendingActionsIcon));
+    m_unpaidButton->setIcon(segmentIcon(pendingActionsIcon));
     m_unpaidButton->setAccessibleName(u"Tampilkan Tagihan Belum Lunas"_s);
     m_viewChoice = new QButtonGroup(this);
     m_viewChoice->setExclusive(true);
