@@ -293,9 +293,5 @@ QCoro::Task<bool> PaymentDialog::confirmResend(bool samePayment)
 
 QCoro::Task<void> PaymentDialog::showRecorded(QJsonObject transaction)
 {
-    QPointer self(this);
-    QPointer dialog = new RecordedTransactionDialog(m_model->api(), std::move(transaction), this);
-    co_await openAndWait(dialog);
-    if (self && dialog)
-        dialog->deleteLater();
+    return RecordedTransactionDialog::show(this, m_model->api(), std::move(transaction));
 }

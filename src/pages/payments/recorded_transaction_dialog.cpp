@@ -8,6 +8,7 @@
 #include "pages/invoices/billing_widgets.h"
 #include "pages/invoices/invoice_rules.h"
 #include "pages/payments/transaction_lookup.h"
+#include "ui/dialog_await.h"
 #include "ui/hard_shadow_frame.h"
 #include "ui/theme.h"
 #include "ui/transaction_printing_ui.h"
@@ -110,6 +111,17 @@ RecordedTransactionDialog::RecordedTransactionDialog(ApiClient api, QJsonObject 
 }
 
 RecordedTransactionDialog::~RecordedTransactionDialog() = default;
+
+QCoro::Task<void> RecordedTransactionDialog::show(QWidget *parent, ApiClient api, QJsonObject transaction)
+{
+    QPointer owner(parent);
+    if (!owner)
+        co_return;
+    QPointer dialog = new RecordedTransactionDialog(std::move(api), std::move(transaction), parent);
+    co_await openAndWait(dialog);
+    if (owner && dialog)
+        dialog->deleteLater();
+}
 
 QCoro::Task<void> RecordedTransactionDialog::print(bool receipt)
 {

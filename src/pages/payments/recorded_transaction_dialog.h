@@ -21,6 +21,9 @@ public:
     RecordedTransactionDialog(ApiClient api, QJsonObject transaction, QWidget *parent = nullptr);
     ~RecordedTransactionDialog() override;
 
+    // Opens the dialog over parent and completes when it is closed (or parent is gone).
+    static QCoro::Task<void> show(QWidget *parent, ApiClient api, QJsonObject transaction);
+
     const QJsonObject &transaction() const { return m_transaction; }
     bool isPrinting() const { return m_printing; }
 
