@@ -2,6 +2,7 @@
 
 #include "core/api/api_exception.h"
 #include "core/json/api_values.h"
+#include "core/json/paged_list.h"
 #include "core/json/record_read.h"
 #include "pages/invoices/billing_requests.h"
 #include "pages/invoices/invoice_rules.h"
@@ -237,10 +238,11 @@ QCoro::Task<void> InvoicesModel::load(std::optional<int> targetPage, bool resetP
             const QJsonObject data = co_await Billing::invoicePage(api, Billing::UnpaidView, search, wanted);
             if (!current())
                 co_return;
-            m_rows = readRecords(data.value(u"rows"_s));
-            m_total = apiInt(data.value(u"total"_s));
-            m_page = static_cast<int>(std::clamp<qint64>(apiInt(data.value(u"page"_s), 1), 1, maxPage));
-            m_pages = static_cast<int>(std::clamp<qint64>(apiInt(data.value(u"pages"_s), 1), 1, maxPage));
+            PagedList page = PagedList::read(data);
+            m_rows = std::move(page.rows);
+            m_total = page.total;
+            m_page = std::clamp(page.page, 1, maxPage);
+            m_pages = std::clamp(page.pages, 1, maxPage);
             m_openCount = apiInt(data.value(u"counts"_s).toObject().value(u"unpaid"_s));
         } else {
             QList<QJsonObject> found;

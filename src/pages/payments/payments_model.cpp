@@ -3,6 +3,7 @@
 #include "core/api/api_exception.h"
 #include "core/format/format.h"
 #include "core/json/api_values.h"
+#include "core/json/paged_list.h"
 #include "core/json/record_read.h"
 #include "pages/invoices/billing_requests.h"
 #include "pages/invoices/invoice_rules.h"
@@ -116,10 +117,11 @@ QCoro::Task<void> PaymentsModel::load(std::optional<int> targetPage)
         if (!self || sequence != m_sequence)
             co_return;
         // Only this page is kept: the rows of the page before are released here.
-        m_rows = readRecords(data.value(u"rows"_s));
-        m_total = apiInt(data.value(u"total"_s));
-        m_page = static_cast<int>(std::clamp<qint64>(apiInt(data.value(u"page"_s), 1), 1, maxPage));
-        m_pages = static_cast<int>(std::clamp<qint64>(apiInt(data.value(u"pages"_s), 1), 1, maxPage));
+        PagedList page = PagedList::read(data);
+        m_rows = std::move(page.rows);
+        m_total = page.total;
+        m_page = std::clamp(page.page, 1, maxPage);
+        m_pages = std::clamp(page.pages, 1, maxPage);
         ++m_rowsRevision;
     } catch (const std::exception &error) {
         if (!self || sequence != m_sequence)
