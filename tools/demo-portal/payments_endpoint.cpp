@@ -296,7 +296,15 @@ std::optional<QJsonObject> invoiceDetail(PortalDatabase &db, qint64 invoiceId)
     if (!found)
         return std::nullopt;
     QJsonObject detail = *found;
-    detail.insert(u"items"_s, BillingRecords::invoiceItems(db, invoiceId));
+    // Lines sold at the counter carry the service's name only; the detail describes them by it.
+    QJsonArray items = BillingRecords::invoiceItems(db, invoiceId);
+    for (QJsonValueRef value : items) {
+        QJsonObject item = value.toObject();
+        if (portaljson::text(item.value(u"description"_s)).trimmed().isEmpty())
+            item.insert(u"description"_s, item.value(u"service_name"_s));
+        value = item;
+    }
+    detail.insert(u"items"_s, items);
     QJsonArray payments;
     for (QJsonObject payment : BillingRecords::payments(db, u"p.invoice_id = ? AND p.status = 'posted'"_s, {invoiceId},
                                                         u"p.paid_at DESC, p.id DESC"_s)) {

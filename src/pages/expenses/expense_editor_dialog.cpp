@@ -131,8 +131,10 @@ ExpenseEditorDialog::ExpenseEditorDialog(ApiClient client, QDate today, QWidget 
     column->setSpacing(0);
     column->addWidget(scroll, 1);
     column->addLayout(buttons);
-    resize(dialogWidth, std::min(720, content->sizeHint().height() + 90));
     render();
+    // As high as the form shown now (hidden rows and the error left out), up to what a small
+    // screen holds; beyond that it scrolls.
+    resize(dialogWidth, std::min(720, content->sizeHint().height() + 90));
     m_description->setFocus();
 }
 

@@ -139,6 +139,13 @@ void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     painter->restore();
 }
 
+void CellDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                        const QModelIndex &) const
+{
+    // The row buttons (index widgets) take the whole cell, not the text area inside its padding.
+    editor->setGeometry(option.rect);
+}
+
 QSize CellDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QString text = index.data(Qt::DisplayRole).toString();
@@ -190,11 +197,19 @@ void fitColumns(QTableView *table, int actionColumn)
     int actions = table->horizontalHeader()->sectionSizeHint(actionColumn);
     for (int row = 0; row < model->rowCount(); ++row) {
         if (QWidget *widget = table->indexWidget(model->index(row, actionColumn))) {
-            // The style sheet's padding counts only once the buttons are polished.
-            for (QWidget *child : widget->findChildren<QWidget *>())
-                child->ensurePolished();
-            widget->ensurePolished();
-            actions = std::max(actions, widget->layout()->sizeHint().width());
+            // Measured from the buttons themselves once the style sheet has given them their font
+            // and padding; the cell's layout may still hold a size from before.
+            const auto *layout = static_cast<QHBoxLayout *>(widget->layout());
+            const QMargins margins = layout->contentsMargins();
+            int width = margins.left() + margins.right();
+            int count = 0;
+            for (QPushButton *button : widget->findChildren<QPushButton *>()) {
+                button->ensurePolished();
+                width += button->sizeHint().width();
+                ++count;
+            }
+            width += std::max(0, count - 1) * layout->spacing();
+            actions = std::max(actions, width + 4);
         }
     }
     table->setColumnWidth(actionColumn, actions);

@@ -264,8 +264,10 @@ InvoiceEditorDialog::InvoiceEditorDialog(ApiClient api, QWidget *parent)
     column->setSpacing(0);
     column->addWidget(scroll, 1);
     column->addLayout(buttons);
-    resize(dialogWidth, std::min(780, content->sizeHint().height() + 90));
     render();
+    // As high as the form shown now (hidden rows and the error left out), up to what a small
+    // screen holds; beyond that it scrolls.
+    resize(dialogWidth, std::min(780, content->sizeHint().height() + 90));
     m_patientField->setFocus();
 }
 

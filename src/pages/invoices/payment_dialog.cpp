@@ -216,14 +216,15 @@ PaymentDialog::PaymentDialog(ApiClient api, QJsonObject invoice, QWidget *parent
     column->setSpacing(0);
     column->addWidget(scroll, 1);
     column->addLayout(buttons);
-    // As high as the form, up to what a small screen holds; beyond that it scrolls.
-    resize(dialogWidth, std::min(760, content->sizeHint().height() + 90));
 
     m_model->setResendConfirmation([this](bool same) { return confirmResend(same); });
     m_model->setRecordedDisplay([this](QJsonObject transaction) { return showRecorded(std::move(transaction)); });
     connect(m_model, &InvoicePaymentModel::changed, this, &PaymentDialog::render);
     connect(m_model, &InvoicePaymentModel::finished, this, &PaymentDialog::accept);
     render();
+    // As high as the form shown now (hidden rows and the error left out), up to what a small
+    // screen holds; beyond that it scrolls.
+    resize(dialogWidth, std::min(760, content->sizeHint().height() + 90));
     m_amounts[0]->setFocus();
     m_amounts[0]->selectAll();
 }

@@ -125,6 +125,11 @@ private Q_SLOTS:
         QCOMPARE(page->findChildren<QPushButton *>(u"payButton"_s).size(), 2);
         for (QPushButton *button : page->findChildren<QPushButton *>(u"payButton"_s))
             QVERIFY(!button->accessibleName().isEmpty());
+        // The row buttons keep their full width: none is squeezed in its cell.
+        for (QPushButton *button : page->findChildren<QPushButton *>(QString())) {
+            if (button->parentWidget() && button->parentWidget()->parentWidget() == page->table()->viewport())
+                QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+        }
     }
 
     void withoutTheRightToPayNoRowOffersIt()
