@@ -6,13 +6,11 @@
 #include "pages/invoices/invoice_detail_dialog.h"
 #include "pages/invoices/invoice_editor_dialog.h"
 #include "pages/invoices/invoice_rules.h"
+#include "pages/invoices/list_card.h"
 #include "pages/invoices/payment_dialog.h"
 #include "pages/invoices/payment_posted_dialog.h"
-#include "ui/busy_indicator.h"
 #include "ui/dialog_await.h"
 #include "ui/empty_state.h"
-#include "ui/error_state.h"
-#include "ui/hard_shadow_frame.h"
 #include "ui/notice.h"
 #include "ui/page_header.h"
 #include "ui/search_toolbar.h"
@@ -30,7 +28,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -174,33 +171,6 @@ InvoicesPage::InvoicesPage(ApiClient api, bool mayTakePayments, bool mayCreateIn
     controls->addLayout(switchRow);
     controls->addWidget(m_search, 1);
 
-    // The card: loading, a failure, the list, or nothing to show.
-    HardShadowFrame *card = Theme::makeCard(nullptr, true);
-    card->setObjectName(u"invoicesCard"_s);
-    m_body = new QStackedWidget;
-    m_loadingView = new QWidget;
-    m_loadingView->setObjectName(u"loadingView"_s);
-    auto *loadingLayout = new QVBoxLayout(m_loadingView);
-    auto *indicator = new BusyIndicator;
-    indicator->setObjectName(u"loadingIndicator"_s);
-    indicator->setAccessibleName(u"Memuat tagihan"_s);
-    loadingLayout->addWidget(indicator, 0, Qt::AlignCenter);
-    m_errorView = new ErrorState(QString(), [this] { m_model->reload(); });
-    m_errorView->setObjectName(u"errorView"_s);
-    m_errorView->retryButton()->setAccessibleName(u"Muat ulang tagihan"_s);
-
-    m_listView = new QWidget;
-    m_listView->setObjectName(u"listView"_s);
-    m_summary = new QLabel;
-    m_summary->setObjectName(u"summaryLabel"_s);
-    m_summary->setFont(Theme::body(14, 800));
-    m_pageLabel = Theme::mutedLabel(QString());
-    m_pageLabel->setObjectName(u"pageLabel"_s);
-    m_pageLabel->setFont(Theme::body(13, 600));
-    auto *summaryRow = new QHBoxLayout;
-    summaryRow->addWidget(m_summary);
-    summaryRow->addStretch(1);
-    summaryRow->addWidget(m_pageLabel);
     m_rows = new QStandardItemModel(0, ColumnCount, this);
     m_rows->setHorizontalHeaderLabels({u"Tanggal"_s, u"Jatuh Tempo"_s, u"No. Invoice"_s, u"Pasien"_s, u"Jenis"_s,
                                        u"Harga Layanan"_s, u"Total Tagihan"_s, u"Dibayar"_s, u"Sisa"_s, u"Status"_s,
@@ -210,31 +180,6 @@ InvoicesPage::InvoicesPage(ApiClient api, bool mayTakePayments, bool mayCreateIn
     m_table = makeTable(m_rows, rowHeight, u"invoicesTable"_s);
     m_table->setAccessibleName(u"Daftar tagihan"_s);
     connect(m_table, &QTableView::customContextMenuRequested, this, &InvoicesPage::showRowMenu);
-    m_moreButton = Theme::outlinedButton(u"Muat cicilan lain"_s, Icons::Search);
-    m_moreButton->setObjectName(u"loadMoreButton"_s);
-    m_moreButton->setAccessibleName(u"Muat cicilan lain"_s);
-    connect(m_moreButton, &QPushButton::clicked, m_model, &InvoicesModel::continueScan);
-    m_previousButton = Theme::outlinedButton(u"Sebelumnya"_s, Icons::ChevronLeft);
-    m_previousButton->setObjectName(u"previousPageButton"_s);
-    m_previousButton->setAccessibleName(u"Halaman sebelumnya"_s);
-    connect(m_previousButton, &QPushButton::clicked, m_model, &InvoicesModel::previousPage);
-    m_nextButton = Theme::outlinedButton(u"Selanjutnya"_s, Icons::ChevronRight);
-    m_nextButton->setObjectName(u"nextPageButton"_s);
-    m_nextButton->setAccessibleName(u"Halaman berikutnya"_s);
-    m_nextButton->setLayoutDirection(Qt::RightToLeft);
-    connect(m_nextButton, &QPushButton::clicked, m_model, &InvoicesModel::nextPage);
-    auto *pager = new QHBoxLayout;
-    pager->setSpacing(10);
-    pager->addStretch(1);
-    pager->addWidget(m_moreButton);
-    pager->addWidget(m_previousButton);
-    pager->addWidget(m_nextButton);
-    auto *listLayout = new QVBoxLayout(m_listView);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(12);
-    listLayout->addLayout(summaryRow);
-    listLayout->addWidget(m_table, 1);
-    listLayout->addLayout(pager);
 
     m_emptyView = new QWidget;
     m_emptyView->setObjectName(u"emptyView"_s);
@@ -250,20 +195,22 @@ InvoicesPage::InvoicesPage(ApiClient api, bool mayTakePayments, bool mayCreateIn
     emptyLayout->addWidget(m_continueScanButton, 0, Qt::AlignHCenter);
     emptyLayout->addStretch(1);
 
-    m_body->addWidget(m_loadingView);
-    m_body->addWidget(m_errorView);
-    m_body->addWidget(m_listView);
-    m_body->addWidget(m_emptyView);
-    auto *cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(16, 14, 16, 16);
-    cardLayout->addWidget(m_body);
+    m_card = new ListCard(u"tagihan"_s, m_table, m_emptyView, [this] { m_model->reload(); });
+    m_card->setObjectName(u"invoicesCard"_s);
+    m_moreButton = Theme::outlinedButton(u"Muat cicilan lain"_s, Icons::Search);
+    m_moreButton->setObjectName(u"loadMoreButton"_s);
+    m_moreButton->setAccessibleName(u"Muat cicilan lain"_s);
+    connect(m_moreButton, &QPushButton::clicked, m_model, &InvoicesModel::continueScan);
+    m_card->addPagerButton(m_moreButton);
+    connect(m_card->previousButton(), &QPushButton::clicked, m_model, &InvoicesModel::previousPage);
+    connect(m_card->nextButton(), &QPushButton::clicked, m_model, &InvoicesModel::nextPage);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
     column->setSpacing(16);
     column->addWidget(m_header);
     column->addLayout(controls);
-    column->addWidget(card, 1);
+    column->addWidget(m_card, 1);
 
     auto *refresh = new QShortcut(QKeySequence::Refresh, this);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
@@ -304,24 +251,21 @@ void InvoicesPage::render()
     m_unpaidButton->setChecked(!m_model->isPaidView());
     m_unpaidButton->setText(m_model->openViewLabel());
 
-    QWidget *shown = m_emptyView;
+    ListCard::State state = ListCard::State::Empty;
     if (loading)
-        shown = m_loadingView;
+        state = ListCard::State::Loading;
     else if (!m_model->errorMessage().isEmpty())
-        shown = m_errorView;
+        state = ListCard::State::Failed;
     else if (!m_model->rows().isEmpty())
-        shown = m_listView;
-    m_body->setCurrentWidget(shown);
-    m_errorView->setMessage(m_model->errorMessage());
+        state = ListCard::State::Rows;
+    m_card->showState(state, m_model->errorMessage());
 
     if (m_filledRevision != m_model->rowsRevision())
         fillTable();
-    m_summary->setText(m_model->summaryText());
-    m_pageLabel->setText(m_model->pageText());
+    m_card->setSummary(m_model->summaryText(), m_model->pageText());
     m_moreButton->setVisible(m_model->canLoadMoreInstallments());
     m_moreButton->setEnabled(!loading);
-    m_previousButton->setEnabled(!loading && m_model->canGoPrevious());
-    m_nextButton->setEnabled(!loading && m_model->canGoNext());
+    m_card->setPaging(!loading && m_model->canGoPrevious(), !loading && m_model->canGoNext());
 
     m_empty->setTitle(m_model->emptyTitle());
     m_empty->setMessage(m_model->emptyMessage());

@@ -9,12 +9,10 @@
 #include <QWidget>
 
 class EmptyState;
-class ErrorState;
+class ListCard;
 class PageHeader;
 class QButtonGroup;
-class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QStandardItemModel;
 class QTableView;
 class SearchToolbar;
@@ -81,18 +79,11 @@ private:
     QPushButton *m_paidButton = nullptr;
     QPushButton *m_unpaidButton = nullptr;
     SearchToolbar *m_search = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QWidget *m_loadingView = nullptr;
-    ErrorState *m_errorView = nullptr;
-    QWidget *m_listView = nullptr;
+    ListCard *m_card = nullptr;
     QWidget *m_emptyView = nullptr;
     EmptyState *m_empty = nullptr;
     QPushButton *m_continueScanButton = nullptr;
-    QLabel *m_summary = nullptr;
-    QLabel *m_pageLabel = nullptr;
     QPushButton *m_moreButton = nullptr;
-    QPushButton *m_previousButton = nullptr;
-    QPushButton *m_nextButton = nullptr;
     QStandardItemModel *m_rows = nullptr;
     QTableView *m_table = nullptr;
     QList<QPushButton *> m_rowButtons;

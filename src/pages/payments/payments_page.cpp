@@ -3,10 +3,8 @@
 #include "core/format/format.h"
 #include "pages/invoices/billing_widgets.h"
 #include "pages/invoices/invoice_rules.h"
-#include "ui/busy_indicator.h"
+#include "pages/invoices/list_card.h"
 #include "ui/empty_state.h"
-#include "ui/error_state.h"
-#include "ui/hard_shadow_frame.h"
 #include "ui/notice.h"
 #include "ui/page_header.h"
 #include "ui/search_toolbar.h"
@@ -21,7 +19,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -84,34 +81,6 @@ PaymentsPage::PaymentsPage(ApiClient api, QWidget *parent)
         m_model->submitSearch();
     });
 
-    HardShadowFrame *card = Theme::makeCard(nullptr, true);
-    card->setObjectName(u"transactionsCard"_s);
-    m_body = new QStackedWidget;
-    m_loadingView = new QWidget;
-    m_loadingView->setObjectName(u"loadingView"_s);
-    auto *loadingLayout = new QVBoxLayout(m_loadingView);
-    auto *indicator = new BusyIndicator;
-    indicator->setAccessibleName(u"Memuat transaksi"_s);
-    loadingLayout->addWidget(indicator, 0, Qt::AlignCenter);
-    m_errorView = new ErrorState(QString(), [this] { m_model->reload(); });
-    m_errorView->setObjectName(u"errorView"_s);
-    m_errorView->retryButton()->setAccessibleName(u"Muat ulang transaksi"_s);
-    m_emptyView = new EmptyState(u"Belum ada transaksi"_s,
-                                 u"Transaksi dari Kasir dan pembayaran cicilan akan tampil di sini."_s, Icons::Receipt);
-    m_emptyView->setObjectName(u"emptyState"_s);
-
-    m_listView = new QWidget;
-    m_listView->setObjectName(u"listView"_s);
-    m_summary = new QLabel;
-    m_summary->setObjectName(u"summaryLabel"_s);
-    m_summary->setFont(Theme::body(14, 800));
-    m_pageLabel = Theme::mutedLabel(QString());
-    m_pageLabel->setObjectName(u"pageLabel"_s);
-    m_pageLabel->setFont(Theme::body(13, 600));
-    auto *summaryRow = new QHBoxLayout;
-    summaryRow->addWidget(m_summary);
-    summaryRow->addStretch(1);
-    summaryRow->addWidget(m_pageLabel);
     m_rows = new QStandardItemModel(0, ColumnCount, this);
     m_rows->setHorizontalHeaderLabels({u"Tanggal"_s, u"No. Transaksi"_s, u"Invoice"_s, u"Pasien"_s, u"Jenis"_s,
                                        u"Metode"_s, u"Shift"_s, u"Kasir"_s, u"Nominal Bayar"_s, u"Aksi"_s});
@@ -119,40 +88,20 @@ PaymentsPage::PaymentsPage(ApiClient api, QWidget *parent)
     m_table = makeTable(m_rows, rowHeight, u"transactionsTable"_s);
     m_table->setAccessibleName(u"Daftar transaksi"_s);
     connect(m_table, &QTableView::customContextMenuRequested, this, &PaymentsPage::showRowMenu);
-    m_previousButton = Theme::outlinedButton(u"Sebelumnya"_s, Icons::ChevronLeft);
-    m_previousButton->setObjectName(u"previousPageButton"_s);
-    m_previousButton->setAccessibleName(u"Halaman sebelumnya"_s);
-    connect(m_previousButton, &QPushButton::clicked, m_model, &PaymentsModel::previousPage);
-    m_nextButton = Theme::outlinedButton(u"Selanjutnya"_s, Icons::ChevronRight);
-    m_nextButton->setObjectName(u"nextPageButton"_s);
-    m_nextButton->setAccessibleName(u"Halaman berikutnya"_s);
-    m_nextButton->setLayoutDirection(Qt::RightToLeft);
-    connect(m_nextButton, &QPushButton::clicked, m_model, &PaymentsModel::nextPage);
-    auto *pager = new QHBoxLayout;
-    pager->addStretch(1);
-    pager->addWidget(m_previousButton);
-    pager->addWidget(m_nextButton);
-    auto *listLayout = new QVBoxLayout(m_listView);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(12);
-    listLayout->addLayout(summaryRow);
-    listLayout->addWidget(m_table, 1);
-    listLayout->addLayout(pager);
-
-    m_body->addWidget(m_loadingView);
-    m_body->addWidget(m_errorView);
-    m_body->addWidget(m_listView);
-    m_body->addWidget(m_emptyView);
-    auto *cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(16, 14, 16, 16);
-    cardLayout->addWidget(m_body);
+    auto *empty = new EmptyState(u"Belum ada transaksi"_s,
+                                 u"Transaksi dari Kasir dan pembayaran cicilan akan tampil di sini."_s, Icons::Receipt);
+    empty->setObjectName(u"emptyState"_s);
+    m_card = new ListCard(u"transaksi"_s, m_table, empty, [this] { m_model->reload(); });
+    m_card->setObjectName(u"transactionsCard"_s);
+    connect(m_card->previousButton(), &QPushButton::clicked, m_model, &PaymentsModel::previousPage);
+    connect(m_card->nextButton(), &QPushButton::clicked, m_model, &PaymentsModel::nextPage);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
     column->setSpacing(16);
     column->addWidget(header);
     column->addWidget(m_search);
-    column->addWidget(card, 1);
+    column->addWidget(m_card, 1);
 
     auto *refresh = new QShortcut(QKeySequence::Refresh, this);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
@@ -179,21 +128,18 @@ void PaymentsPage::runAction(QCoro::Task<void> action)
 void PaymentsPage::render()
 {
     const bool loading = m_model->isLoading();
+    ListCard::State state = ListCard::State::Empty;
     if (loading)
-        m_body->setCurrentWidget(m_loadingView);
+        state = ListCard::State::Loading;
     else if (!m_model->errorMessage().isEmpty())
-        m_body->setCurrentWidget(m_errorView);
+        state = ListCard::State::Failed;
     else if (!m_model->rows().isEmpty())
-        m_body->setCurrentWidget(m_listView);
-    else
-        m_body->setCurrentWidget(m_emptyView);
-    m_errorView->setMessage(m_model->errorMessage());
+        state = ListCard::State::Rows;
+    m_card->showState(state, m_model->errorMessage());
     if (m_filledRevision != m_model->rowsRevision())
         fillTable();
-    m_summary->setText(m_model->summaryText());
-    m_pageLabel->setText(m_model->pageText());
-    m_previousButton->setEnabled(!loading && m_model->canGoPrevious());
-    m_nextButton->setEnabled(!loading && m_model->canGoNext());
+    m_card->setSummary(m_model->summaryText(), m_model->pageText());
+    m_card->setPaging(!loading && m_model->canGoPrevious(), !loading && m_model->canGoNext());
     for (QPushButton *button : std::as_const(m_rowButtons))
         button->setEnabled(!m_model->isBusy());
 }

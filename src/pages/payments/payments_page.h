@@ -7,11 +7,8 @@
 #include <QList>
 #include <QWidget>
 
-class EmptyState;
-class ErrorState;
-class QLabel;
+class ListCard;
 class QPushButton;
-class QStackedWidget;
 class QStandardItemModel;
 class QTableView;
 class SearchToolbar;
@@ -53,15 +50,7 @@ private:
     PaymentsModel *m_model;
     int m_filledRevision = -1;
     SearchToolbar *m_search = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QWidget *m_loadingView = nullptr;
-    ErrorState *m_errorView = nullptr;
-    QWidget *m_listView = nullptr;
-    EmptyState *m_emptyView = nullptr;
-    QLabel *m_summary = nullptr;
-    QLabel *m_pageLabel = nullptr;
-    QPushButton *m_previousButton = nullptr;
-    QPushButton *m_nextButton = nullptr;
+    ListCard *m_card = nullptr;
     QStandardItemModel *m_rows = nullptr;
     QTableView *m_table = nullptr;
     QList<QPushButton *> m_rowButtons;
