@@ -3,18 +3,17 @@
 #include "core/api/api_exception.h"
 #include "core/format/format.h"
 #include "pages/invoices/date_pick_dialog.h"
+#include "pages/invoices/billing_widgets.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog_await.h"
 #include "ui/theme.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -104,37 +103,13 @@ ExpenseEditorDialog::ExpenseEditorDialog(ApiClient client, QDate today, QWidget 
     form->addWidget(m_errorLabel);
     form->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-
-    m_cancel = Theme::outlinedButton(u"Batal"_s);
-    m_cancel->setObjectName(u"cancelButton"_s);
-    m_cancel->setAccessibleName(u"Batal"_s);
-    m_cancel->setAutoDefault(false);
-    connect(m_cancel, &QPushButton::clicked, this, &ExpenseEditorDialog::reject);
-    m_save = new BusyButton(u"Simpan Pengeluaran"_s, Icons::Save, u"Menyimpan..."_s);
-    m_save->setObjectName(u"saveExpenseButton"_s);
-    m_save->setAccessibleName(u"Simpan Pengeluaran"_s);
-    m_save->setAutoDefault(false);
+    const BillingWidgets::FormButtons buttons =
+        BillingWidgets::layOutFormDialog(this, content, u"Simpan Pengeluaran"_s, Icons::Save, u"saveExpenseButton"_s);
+    m_cancel = buttons.cancel;
+    m_save = buttons.save;
     connect(m_save, &QPushButton::clicked, this, [this] { QCoro::connect(save(), this, [] {}); });
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(24, 8, 24, 18);
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(scroll, 1);
-    column->addLayout(buttons);
     render();
-    // As high as the form shown now (hidden rows and the error left out), up to what a small
-    // screen holds; beyond that it scrolls.
-    resize(dialogWidth, std::min(720, content->sizeHint().height() + 90));
+    BillingWidgets::fitFormDialog(this, content, dialogWidth, 720);
     m_description->setFocus();
 }
 

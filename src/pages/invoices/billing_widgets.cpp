@@ -1,9 +1,12 @@
 #include "pages/invoices/billing_widgets.h"
 
+#include "ui/busy_indicator.h"
 #include "ui/status_pill.h"
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QScrollArea>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -264,6 +267,45 @@ QWidget *labelValue(const QString &label, const QString &value, int labelWidth, 
     row->addWidget(caption, 0, Qt::AlignTop);
     row->addWidget(text, 1, Qt::AlignTop);
     return line;
+}
+
+FormButtons layOutFormDialog(QDialog *dialog, QWidget *form, const QString &saveText, Icons::Code saveIcon,
+                             const QString &saveName)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(form);
+
+    QPushButton *cancel = Theme::outlinedButton(u"Batal"_s);
+    cancel->setObjectName(u"cancelButton"_s);
+    cancel->setAccessibleName(u"Batal"_s);
+    cancel->setAutoDefault(false);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto *save = new BusyButton(saveText, saveIcon, u"Menyimpan..."_s);
+    save->setObjectName(saveName);
+    save->setAccessibleName(saveText);
+    save->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(24, 8, 24, 18);
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(scroll, 1);
+    column->addLayout(buttons);
+    return {cancel, save};
+}
+
+void fitFormDialog(QDialog *dialog, QWidget *form, int width, int maxHeight)
+{
+    // The buttons and their margins under the form.
+    constexpr int buttonsHeight = 90;
+    dialog->resize(width, std::min(maxHeight, form->sizeHint().height() + buttonsHeight));
 }
 
 QIcon segmentIcon(Icons::Code code)

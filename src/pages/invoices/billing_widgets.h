@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
+class BusyButton;
+class QDialog;
 class QLabel;
 class QPushButton;
 class QStandardItem;
@@ -68,6 +70,19 @@ QWidget *buttonCell(const QList<QPushButton *> &buttons);
 QWidget *labelValue(const QString &label, const QString &value, int labelWidth, const QString &objectName);
 // The icon of a segment button of a view switch, legible on both its states.
 QIcon segmentIcon(Icons::Code code);
+// The frame of a form dialog (payment, invoice, expense): the form scrolls, "Batal" and the busy
+// save button stay under it. "Batal" rejects the dialog; the caller connects the save button.
+struct FormButtons
+{
+    QPushButton *cancel;
+    BusyButton *save;
+};
+FormButtons layOutFormDialog(QDialog *dialog, QWidget *form, const QString &saveText, Icons::Code saveIcon,
+                             const QString &saveName);
+// Makes the dialog as high as its form is now (hidden rows left out), at most maxHeight; a longer
+// form scrolls.
+void fitFormDialog(QDialog *dialog, QWidget *form, int width, int maxHeight);
+
 // A thin ink divider.
 QWidget *divider();
 

@@ -6,6 +6,7 @@
 #include "pages/invoices/billing_requests.h"
 #include "pages/invoices/date_pick_dialog.h"
 #include "pages/invoices/invoice_pickers.h"
+#include "pages/invoices/billing_widgets.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog_await.h"
 #include "ui/hard_shadow_frame.h"
@@ -19,7 +20,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -237,37 +237,13 @@ InvoiceEditorDialog::InvoiceEditorDialog(ApiClient api, QWidget *parent)
     form->addWidget(m_errorLabel);
     form->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-
-    m_cancel = Theme::outlinedButton(u"Batal"_s);
-    m_cancel->setObjectName(u"cancelButton"_s);
-    m_cancel->setAccessibleName(u"Batal"_s);
-    m_cancel->setAutoDefault(false);
-    connect(m_cancel, &QPushButton::clicked, this, &InvoiceEditorDialog::reject);
-    m_save = new BusyButton(u"Simpan Tagihan"_s, Icons::Save, u"Menyimpan..."_s);
-    m_save->setObjectName(u"saveInvoiceButton"_s);
-    m_save->setAccessibleName(u"Simpan Tagihan"_s);
-    m_save->setAutoDefault(false);
+    const BillingWidgets::FormButtons buttons =
+        BillingWidgets::layOutFormDialog(this, content, u"Simpan Tagihan"_s, Icons::Save, u"saveInvoiceButton"_s);
+    m_cancel = buttons.cancel;
+    m_save = buttons.save;
     connect(m_save, &QPushButton::clicked, this, [this] { QCoro::connect(save(), this, [] {}); });
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(24, 8, 24, 18);
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(scroll, 1);
-    column->addLayout(buttons);
     render();
-    // As high as the form shown now (hidden rows and the error left out), up to what a small
-    // screen holds; beyond that it scrolls.
-    resize(dialogWidth, std::min(780, content->sizeHint().height() + 90));
+    BillingWidgets::fitFormDialog(this, content, dialogWidth, 780);
     m_patientField->setFocus();
 }
 

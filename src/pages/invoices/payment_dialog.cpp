@@ -6,6 +6,7 @@
 #include "pages/invoices/invoice_payment.h"
 #include "pages/invoices/invoice_rules.h"
 #include "pages/payments/recorded_transaction_dialog.h"
+#include "pages/invoices/billing_widgets.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog_await.h"
 #include "ui/theme.h"
@@ -20,7 +21,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -188,43 +188,18 @@ PaymentDialog::PaymentDialog(ApiClient api, QJsonObject invoice, QWidget *parent
     form->addWidget(m_error);
     form->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(u"paymentScroll"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-
-    m_cancel = Theme::outlinedButton(u"Batal"_s);
-    m_cancel->setObjectName(u"cancelButton"_s);
-    m_cancel->setAccessibleName(u"Batal"_s);
-    m_cancel->setAutoDefault(false);
-    connect(m_cancel, &QPushButton::clicked, this, &PaymentDialog::reject);
-    m_save = new BusyButton(u"Simpan Pembayaran"_s, Icons::Payments, u"Menyimpan..."_s);
-    m_save->setObjectName(u"savePaymentButton"_s);
-    m_save->setAccessibleName(u"Simpan Pembayaran"_s);
-    m_save->setAutoDefault(false);
+    const BillingWidgets::FormButtons buttons =
+        BillingWidgets::layOutFormDialog(this, content, u"Simpan Pembayaran"_s, Icons::Payments, u"savePaymentButton"_s);
+    m_cancel = buttons.cancel;
+    m_save = buttons.save;
     connect(m_save, &QPushButton::clicked, this, [this] { QCoro::connect(m_model->save(), this, [] {}); });
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(24, 8, 24, 18);
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_save);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(scroll, 1);
-    column->addLayout(buttons);
 
     m_model->setResendConfirmation([this](bool same) { return confirmResend(same); });
     m_model->setRecordedDisplay([this](QJsonObject transaction) { return showRecorded(std::move(transaction)); });
     connect(m_model, &InvoicePaymentModel::changed, this, &PaymentDialog::render);
     connect(m_model, &InvoicePaymentModel::finished, this, &PaymentDialog::accept);
     render();
-    // As high as the form shown now (hidden rows and the error left out), up to what a small
-    // screen holds; beyond that it scrolls.
-    resize(dialogWidth, std::min(760, content->sizeHint().height() + 90));
+    BillingWidgets::fitFormDialog(this, content, dialogWidth, 760);
     m_amounts[0]->setFocus();
     m_amounts[0]->selectAll();
 }
