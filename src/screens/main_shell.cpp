@@ -4,6 +4,9 @@
 #include "pages/cashier/cashier_page.h"
 #include "pages/cashier_shift/cashier_shift_page.h"
 #include "pages/dashboard/dashboard_page.h"
+#include "pages/expenses/expenses_page.h"
+#include "pages/invoices/invoices_page.h"
+#include "pages/payments/payments_page.h"
 #include "pages/settings/settings_page.h"
 #include "screens/auth_layout.h"
 #include "ui/empty_state.h"
@@ -368,6 +371,20 @@ QWidget *MainShell::buildPage(const NavItem &item)
     }
     if (item.key == u"cashier-shift"_s)
         return new CashierShiftPage(m_controller->api());
+    if (item.key == u"invoices"_s) {
+        const auto can = [this](const QString &permission) {
+            return m_controller->session() && m_controller->session()->can(permission);
+        };
+        auto *invoices = new InvoicesPage(m_controller->api(), can(u"payments"_s), can(u"invoices"_s),
+                                          can(u"payments"_s));
+        // The header sends invoices paid in full to the history; the page itself goes later.
+        connect(invoices, &InvoicesPage::historyRequested, this, [this] { select(u"payments"_s); });
+        return invoices;
+    }
+    if (item.key == u"payments"_s)
+        return new PaymentsPage(m_controller->api());
+    if (item.key == u"expenses"_s)
+        return new ExpensesPage(m_controller->api());
 
     auto *page = new EmptyState(item.label,
                                 u"Halaman "_s + item.label +

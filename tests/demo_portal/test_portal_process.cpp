@@ -276,8 +276,9 @@ private Q_SLOTS:
         QVERIFY(db.rows(u"SELECT p.id FROM payments p WHERE abs(p.amount - (SELECT coalesce(sum(amount), 0) "
                         "FROM payment_parts WHERE payment_id = p.id)) > 0.005"_s)
                     .isEmpty());
-        QVERIFY(db.rows(u"SELECT i.id FROM invoices i WHERE abs(i.paid_amount - (SELECT coalesce(sum(amount), 0) "
-                        "FROM payments WHERE invoice_id = i.id)) > 0.005"_s)
+        // What an invoice brought in by hand had paid before the system counts as paid too.
+        QVERIFY(db.rows(u"SELECT i.id FROM invoices i WHERE abs(i.paid_amount - i.opening_paid_amount - "
+                        "(SELECT coalesce(sum(amount), 0) FROM payments WHERE invoice_id = i.id)) > 0.005"_s)
                     .isEmpty());
         QVERIFY(db.rows(u"SELECT id FROM cashier_shifts WHERE status = 'CLOSED' AND expected_cash IS NULL"_s).isEmpty());
         QVERIFY(db.scalar(u"SELECT count(*) FROM cashier_shifts WHERE status = 'OPEN'"_s).toInt() <= 1);

@@ -14,6 +14,7 @@
 #include "pages/cashier/resend_confirm_dialog.h"
 #include "pages/cashier/service_picker_dialog.h"
 #include "pages/cashier_shift/cashier_shift_page.h"
+#include "pages/payments/recorded_transaction_dialog.h"
 #include "screens/main_shell.h"
 #include "support/memory_secret_backend.h"
 #include "support/recording_print_service.h"
@@ -115,8 +116,8 @@ template<typename T> T *visibleChild(const QWidget &parent)
 
 // A counter day against the demo portal, through the real screens: pair the computer, log in as
 // the cashier, open the shift, sell two services paid with QRIS and cash with change (its answer
-// lost once on the way back, then sent again with the same key), print the receipt and the
-// invoice, sell an installment with a due date and nothing paid, close the shift, and find both
+// lost once on the way back, then found in the transaction history instead of being sent again),
+// print the receipt and the invoice, sell an installment with a due date and nothing paid, close the shift, and find both
 // sales and the expected cash in the close report.
 class TestEndToEndCounterDay : public QObject
 {
@@ -184,11 +185,12 @@ class TestEndToEndCounterDay : public QObject
         QCOMPARE(page.paymentLines().at(line).amount, text);
     }
 
-    // One document from the success dialog to the recording print service; its text.
-    QString print(CheckoutSuccessDialog *dialog, const QString &button)
+    // One document from a dialog with print buttons to the recording print service; its text.
+    template<typename Dialog>
+    QString print(Dialog *dialog, const QString &button)
     {
         const qsizetype jobs = m_printer->jobs.size();
-        dialog->findChild<QPushButton *>(button)->click();
+        static_cast<QWidget *>(dialog)->findChild<QPushButton *>(button)->click();
         PdfPreviewDialog *preview = nullptr;
         if (!QTest::qWaitFor(
                 [&] {
@@ -321,42 +323,40 @@ private Q_SLOTS:
         }();
         QCOMPARE(keys.size(), 1);
 
-        // Sent again after the confirmation: the same key, the first answer, no second payment.
+        // Pressed again: the sale is found in the transaction history, shown with its number and
+        // amount, and not sent a second time.
         QTest::mouseClick(page->findChild<QPushButton *>(u"checkoutButton"_s), Qt::LeftButton);
-        QWidget *confirm = nullptr;
-        QTRY_VERIFY((confirm = visibleChild<ResendConfirmDialog>(*page)) != nullptr);
-        QCOMPARE(confirm->findChild<QLabel *>(u"resendMessage"_s)->text(),
-                 ResendConfirmDialog::message(true));
-        QTest::mouseClick(confirm->findChild<QPushButton *>(u"confirmResendButton"_s), Qt::LeftButton);
-        CheckoutSuccessDialog *dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = visibleChild<CheckoutSuccessDialog>(*page)) != nullptr, 10000);
+        RecordedTransactionDialog *found = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((found = visibleChild<RecordedTransactionDialog>(*page)) != nullptr, 10000);
+        QVERIFY(!visibleChild<ResendConfirmDialog>(*page));
+        const QJsonObject first = found->transaction();
+        const QString saleNo = first.value(u"transaction_no"_s).toString();
+        QVERIFY(!saleNo.isEmpty());
+        QVERIFY2(found->findChild<QLabel *>(u"recordedMessage"_s)->text().startsWith(
+                     u"Transaksi ini sudah tercatat: "_s + saleNo),
+                 qPrintable(found->findChild<QLabel *>(u"recordedMessage"_s)->text()));
+        QCOMPARE(first.value(u"amount"_s).toDouble(), total);
+        QCOMPARE(first.value(u"change_amount"_s).toDouble(), change);
         QCOMPARE(m_portal.database().count(u"payments"_s), paymentsBefore + 1);
         QCOMPARE(m_portal.database().count(u"invoices"_s), invoicesBefore + 1);
         QCOMPARE(m_portal.database().count(u"idempotency_keys"_s), 1);
-        const QJsonObject first = dialog->data();
-        const QString saleNo = first.value(u"transaction_no"_s).toString();
-        QVERIFY(!saleNo.isEmpty());
-        QCOMPARE(first.value(u"change_amount"_s).toDouble(), change);
-        QCOMPARE(first.value(u"amount_paid"_s).toDouble(), total);
 
-        // The receipt and the invoice, to the recording print service.
-        const QString receipt = print(dialog, u"printReceiptButton"_s);
+        // The receipt and the invoice, from the invoice's detail, to the recording print service.
+        const QString receipt = print(found, u"printReceiptButton"_s);
         QVERIFY2(receipt.contains(saleNo), qPrintable(receipt));
         QVERIFY2(receipt.contains(idr(change).mid(3)), qPrintable(receipt));
         QVERIFY2(receipt.contains(idr(cashReceived + 100000).mid(3)), qPrintable(receipt));
-        const QString invoice = print(dialog, u"printInvoiceButton"_s);
-        QVERIFY2(invoice.contains(first.value(u"invoice_no"_s).toString()), qPrintable(invoice));
+        const QString invoice = print(found, u"printInvoiceButton"_s);
+        QVERIFY2(invoice.contains(first.value(u"display_invoice_no"_s).toString()), qPrintable(invoice));
         QVERIFY2(invoice.contains(u"QRIS + CASH"_s), qPrintable(invoice));
         QVERIFY2(invoice.contains(u"Terapi Wicara"_s) && invoice.contains(u"Fisioterapi Anak"_s),
                  qPrintable(invoice));
         QCOMPARE(m_printer->jobs.size(), 2);
-        const QString folder = qEnvironmentVariable("NOLVARI_SCREENSHOT_DIR");
-        if (!folder.isEmpty() && QDir().mkpath(folder))
-            QVERIFY(dialog->grab().save(folder + u"/demo_checkout_success.png"_s));
-        dialog->findChild<QPushButton *>(u"doneButton"_s)->click();
+        found->findChild<QPushButton *>(u"doneButton"_s)->click();
         QTRY_VERIFY(page->cart().isEmpty());
         QCOMPARE(page->patientNoRm(), noRm);
         QVERIFY(!page->isCheckoutOutcomeUnknown());
+        CheckoutSuccessDialog *dialog = nullptr;
 
         // ---- the second sale: an installment with a due date and nothing paid ----------------
         addService(*page, u"AS01"_s);

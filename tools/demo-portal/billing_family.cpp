@@ -1,6 +1,10 @@
 #include "billing_records.h"
 #include "demo_seed.h"
+#include "expenses_endpoint.h"
+#include "invoices_endpoint.h"
+#include "payments_endpoint.h"
 #include "portal_families.h"
+#include "portal_json.h"
 
 #include <algorithm>
 #include <tuple>
@@ -49,6 +53,22 @@ const QList<PortalMigration> migrations = {
          "method TEXT NOT NULL, amount REAL NOT NULL, amount_received REAL NOT NULL, change_amount REAL NOT NULL)"_s,
          u"CREATE INDEX payment_parts_payment ON payment_parts (payment_id)"_s,
      }},
+    {2,
+     u"invoices brought in by hand, the paid invoice list, payment notes and clinic expenses"_s,
+     {
+         // What an older bill had paid before it came into the system; part of paid_amount.
+         u"ALTER TABLE invoices ADD COLUMN opening_paid_amount REAL NOT NULL DEFAULT 0"_s,
+         u"ALTER TABLE payments ADD COLUMN notes TEXT"_s,
+         u"CREATE INDEX invoices_paid ON invoices (last_paid_at DESC, id DESC) WHERE outstanding_amount <= 0.005"_s,
+         // Checkouts that took no money appear in the history from their invoice.
+         u"CREATE INDEX invoices_checkout_unpaid ON invoices (issued_at) "
+         "WHERE checkout_payment_id IS NULL AND transaction_no IS NOT NULL"_s,
+         u"CREATE TABLE expenses (id INTEGER PRIMARY KEY, request_id TEXT UNIQUE, fingerprint TEXT, "
+         "employee_id INTEGER, expense_date TEXT NOT NULL, category TEXT NOT NULL, description TEXT NOT NULL, "
+         "amount REAL NOT NULL, payment_method TEXT, vendor_name TEXT, receipt_no TEXT, "
+         "source_system TEXT NOT NULL, created_at TEXT NOT NULL, voided_at TEXT, voided_by INTEGER)"_s,
+         u"CREATE INDEX expenses_date ON expenses (expense_date, id)"_s,
+     }},
 };
 
 QJsonArray itemsOf(DemoSeeder &seeder, const QStringList &codes)
@@ -77,6 +97,8 @@ struct Sale
     QDate due;
     double discount;
     QList<std::tuple<QDateTime, QList<PaymentPart>, bool>> payments;
+    // Paid before the bill came into the system (an invoice brought in by hand).
+    double opening = 0;
 };
 
 // Two years of a busy counter: about 27 payments a day, some installments paid off in two.
@@ -115,6 +137,88 @@ void largeHistory(DemoSeeder &seeder, QList<Sale> &sales, int patients)
             }
         }
     }
+}
+
+// A year of the clinic's costs: the rent and the head office's taxes booked centrally, the bills
+// and supplies entered at the counter, one of them voided this month.
+void seedExpenses(DemoSeeder &seeder)
+{
+    PortalDatabase &db = seeder.db();
+    const PortalEmployee owner = seeder.employee(DemoSeed::ownerNo);
+    const QDate today = seeder.today();
+    const QString central = u"ORVANTA_PUSAT"_s;
+    struct Cost
+    {
+        int day;
+        QString category;
+        QString description;
+        double amount;
+        QString method;
+        QString vendor;
+        QString source;
+    };
+    int sequence = 0;
+    auto record = [&](const QDate &date, const Cost &cost, bool voided) {
+        if (date > today)
+            return;
+        const double jitter = cost.category == u"RENT"_s ? 0 : (seeder.pick(9) - 4) * 5000;
+        db.insert(u"expenses"_s,
+                  {{u"request_id"_s, u"SEED_EXPENSE_%1"_s.arg(++sequence, 5, 10, QLatin1Char('0'))},
+                   {u"employee_id"_s, owner.id},
+                   {u"expense_date"_s, portaljson::dateText(date)},
+                   {u"category"_s, cost.category},
+                   {u"description"_s, cost.description},
+                   {u"amount"_s, cost.amount + jitter},
+                   {u"payment_method"_s, cost.method},
+                   {u"vendor_name"_s, cost.vendor},
+                   {u"receipt_no"_s, u"NT-%1"_s.arg(sequence, 4, 10, QLatin1Char('0'))},
+                   {u"source_system"_s, cost.source},
+                   {u"created_at"_s, portaljson::dateTimeText(QDateTime(date, QTime(16, 30)))},
+                   {u"voided_at"_s, voided ? QVariant(portaljson::dateTimeText(QDateTime(date, QTime(17, 0))))
+                                           : QVariant()}});
+    };
+    const QList<Cost> monthly = {
+        {1, u"RENT"_s, u"Sewa ruko klinik"_s, 4500000, u"TRANSFER"_s, u"Bapak Hendra (pemilik ruko)"_s, central},
+        {3, u"UTILITIES"_s, u"Tagihan listrik PLN"_s, 1250000, u"TRANSFER"_s, u"PLN"_s, u"ZADEDUDURO_SYSTEM"_s},
+        {3, u"UTILITIES"_s, u"Internet dan telepon klinik"_s, 450000, u"TRANSFER"_s, u"IndiHome"_s,
+         u"ZADEDUDURO_SYSTEM"_s},
+        {6, u"SUPPLIES"_s, u"Kertas A4, tinta printer dan map pasien"_s, 385000, u"CASH"_s, u"Toko ATK Sinar"_s,
+         u"ZADEDUDURO_SYSTEM"_s},
+        {11, u"SERVICE_DIRECT"_s, u"Alat peraga terapi sensori"_s, 640000, u"QRIS"_s, u"Edukids Store"_s,
+         u"ZADEDUDURO_SYSTEM"_s},
+        {18, u"TRANSPORT"_s, u"Bensin dan parkir kunjungan rumah"_s, 275000, u"CASH"_s, QString(),
+         u"ZADEDUDURO_SYSTEM"_s},
+        {24, u"SUPPLIES"_s, u"Tisu, sabun dan hand sanitizer"_s, 210000, u"CASH"_s, u"Minimarket Berkah"_s,
+         u"ZADEDUDURO_SYSTEM"_s},
+    };
+    const QList<Cost> occasional = {
+        {9, u"MAINTENANCE"_s, u"Servis AC ruang terapi"_s, 650000, u"CASH"_s, u"CV Sejuk Jaya"_s,
+         u"ZADEDUDURO_SYSTEM"_s},
+        {14, u"MARKETING"_s, u"Cetak brosur dan banner promosi"_s, 900000, u"TRANSFER"_s, u"Percetakan Mulia"_s,
+         u"ZADEDUDURO_SYSTEM"_s},
+        {20, u"TAX"_s, u"PPh dan administrasi pajak"_s, 1100000, u"TRANSFER"_s, u"KPP Pratama"_s, central},
+        {27, u"OTHER"_s, u"Konsumsi rapat bulanan terapis"_s, 350000, u"CASH"_s, u"Warung Bu Sri"_s,
+         u"ZADEDUDURO_SYSTEM"_s},
+    };
+    const QDate thisMonth(today.year(), today.month(), 1);
+    for (int back = 13; back >= 0; --back) {
+        const QDate month = thisMonth.addMonths(-back);
+        for (const Cost &cost : monthly)
+            record(month.addDays(cost.day - 1), cost, false);
+        const Cost &extra = occasional.at(back % occasional.size());
+        record(month.addDays(extra.day - 1), extra, false);
+    }
+    // Entered twice by mistake this month and voided: it stays in the list but counts nowhere.
+    record(today, {0, u"SUPPLIES"_s, u"Kertas A4 (input ganda)"_s, 120000, u"CASH"_s, u"Toko ATK Sinar"_s,
+                   u"ZADEDUDURO_SYSTEM"_s},
+           true);
+}
+
+void registerRoutes(PortalRouter &router, PortalContext &context)
+{
+    PaymentsEndpoint::registerRoutes(router, context);
+    InvoicesEndpoint::registerRoutes(router, context);
+    ExpensesEndpoint::registerRoutes(router, context);
 }
 
 void seed(DemoSeeder &seeder)
@@ -160,6 +264,12 @@ void seed(DemoSeeder &seeder)
                   {{seeder.at(0, 9, 15), {{u"QRIS"_s, 400000, 400000, 0}, {u"CASH"_s, 200000, 200000, 0}}, false}}});
     sales.append({seeder.at(0, 10, 5), 9, {u"PKOT8"_s}, u"CICILAN"_s, today.addDays(14), 0,
                   {{seeder.at(0, 10, 5), {{u"DEBIT"_s, 600000, 600000, 0}}, false}}});
+    // Older bills brought in by hand with what was paid before: one due today, one long overdue,
+    // and one settled since with a payment in the system.
+    sales.append({seeder.at(-45, 9, 30), 14, {u"PKFT4"_s}, u"CICILAN"_s, today, 0, {}, 200000});
+    sales.append({seeder.at(-70, 13, 15), 18, {u"SI01"_s}, u"CICILAN"_s, today.addDays(-40), 0, {}, 0});
+    sales.append({seeder.at(-60, 10, 0), 22, {u"PKTW8"_s}, u"CICILAN"_s, today.addDays(-20), 0,
+                  {{seeder.at(-15, 15, 40), {{u"TRANSFER"_s, 780000, 780000, 0}}, false}}, 500000});
     if (seeder.large())
         largeHistory(seeder, sales, static_cast<int>(seeder.patientCount()));
 
@@ -180,9 +290,20 @@ void seed(DemoSeeder &seeder)
         const QString key = sale.codes.join(u',');
         if (!items.contains(key))
             items.insert(key, itemsOf(seeder, sale.codes));
+        QVariantMap opening;
+        if (sale.opening > 0) {
+            double total = 0;
+            for (const QJsonValue &item : items.value(key))
+                total += item.toObject().value(u"unit_price"_s).toDouble();
+            opening = {{u"opening_paid_amount"_s, sale.opening},
+                       {u"paid_amount"_s, sale.opening},
+                       {u"outstanding_amount"_s, total - sale.discount - sale.opening},
+                       {u"status"_s, u"PARTIAL"_s},
+                       {u"notes"_s, u"Tagihan lama, dibawa masuk dari buku kas."_s}};
+        }
         const qint64 invoiceId = BillingRecords::createInvoice(seeder.db(), patients.value(sale.patientIndex),
                                                                items.value(key), sale.type, sale.at, sale.due,
-                                                               sale.discount);
+                                                               sale.discount, opening);
         for (const auto &[when, parts, byOwner] : sale.payments)
             events.append({when, invoiceId, parts, byOwner});
     }
@@ -191,13 +312,12 @@ void seed(DemoSeeder &seeder)
     for (const PaymentEvent &event : events)
         BillingRecords::postPayment(seeder.db(), event.invoiceId, event.parts, event.at,
                                     event.byOwner ? owner : cashier);
+    seedExpenses(seeder);
 }
 
 } // namespace
 
 PortalFamily billingFamily()
 {
-    // The billing endpoints (invoices, payments) come with their own issue; the cashier sells
-    // through these tables already.
-    return {u"billing"_s, migrations, nullptr, seed};
+    return {u"billing"_s, migrations, registerRoutes, seed};
 }

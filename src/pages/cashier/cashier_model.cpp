@@ -36,6 +36,11 @@ QCoro::Task<void> showNothing(QJsonObject)
     co_return;
 }
 
+QCoro::Task<void> showNoRecord(QJsonObject)
+{
+    co_return;
+}
+
 } // namespace
 
 CashierModel::CashierModel(ApiClient api, QObject *parent)
@@ -44,6 +49,7 @@ CashierModel::CashierModel(ApiClient api, QObject *parent)
     , m_confirmResend(neverResend)
     , m_showSale(showNothing)
     , m_quoteTimer(new QTimer(this))
+    , m_showRecorded(showNoRecord)
 {
     m_quoteTimer->setSingleShot(true);
     // A coarse timer may fire up to 5 % early, that is before the typing pause has passed.
@@ -67,6 +73,11 @@ void CashierModel::setResendConfirmation(ResendConfirmation confirmation)
 void CashierModel::setSaleDisplay(SaleDisplay display)
 {
     m_showSale = display ? std::move(display) : SaleDisplay(showNothing);
+}
+
+void CashierModel::setRecordedDisplay(RecordedDisplay display)
+{
+    m_showRecorded = display ? std::move(display) : RecordedDisplay(showNoRecord);
 }
 
 // ---- state readers ----------------------------------------------------------------------------
@@ -496,6 +507,10 @@ QCoro::Task<void> CashierModel::checkout()
 
     const QJsonObject body = checkoutBody();
     if (m_checkoutKey.isOutcomeUnknown()) {
+        // A portal that ignores the key would record a resent sale twice: the history first.
+        const bool mayResend = co_await settleLostCheckout();
+        if (!self || !mayResend)
+            co_return;
         QCoro::Task<bool> asking = m_confirmResend(m_checkoutKey.isUnanswered(body));
         const bool confirmed = co_await std::move(asking);
         // A context reload may have requoted meanwhile: what was confirmed is sent, or nothing.
@@ -504,6 +519,7 @@ QCoro::Task<void> CashierModel::checkout()
     }
 
     const QString key = m_checkoutKey.keyFor(body);
+    const QDateTime sentAt = QDateTime::currentDateTime();
     m_checkingOut = true;
     m_pageMessage.clear();
     Q_EMIT changed();
@@ -520,6 +536,7 @@ QCoro::Task<void> CashierModel::checkout()
         m_pageMessage = ::errorText(error);
         if (CheckoutKey::isUnknownOutcome(error)) {
             m_checkoutKey.lost();
+            m_lostSale = {patientNoRm(), paymentCalculation(total).applied, 0, sentAt};
             m_pageMessage += u"\n"_s + unknownOutcomeNote;
         } else {
             m_checkoutKey.answered(key);
@@ -541,4 +558,51 @@ QCoro::Task<void> CashierModel::checkout()
         co_return;
     resetTransaction(true);
     reloadContext();
+}
+
+QCoro::Task<bool> CashierModel::settleLostCheckout()
+{
+    QPointer self(this);
+    m_checkingOut = true;
+    Q_EMIT changed();
+    std::optional<QJsonObject> found;
+    QString lookupFailure;
+    try {
+        found = co_await Payments::lookUpRecordedTransaction(m_api, m_lostSale);
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return false;
+        lookupFailure = ::errorText(error);
+        // Still no answer at all: whether the sale was recorded cannot be told, so nothing is sent.
+        if (CheckoutKey::isUnknownOutcome(error)) {
+            m_checkingOut = false;
+            m_pageMessage = u"Status transaksi sebelumnya belum dapat diperiksa di Riwayat Transaksi: "_s +
+                            lookupFailure + u"\nCoba lagi setelah koneksi pulih."_s;
+            Q_EMIT changed();
+            co_return false;
+        }
+    }
+    if (!self)
+        co_return false;
+    m_checkingOut = false;
+    if (!found) {
+        // The portal answers but does not show its history: the resend still carries the key.
+        if (!lookupFailure.isEmpty())
+            m_pageMessage = u"Riwayat Transaksi belum dapat diperiksa: "_s + lookupFailure;
+        Q_EMIT changed();
+        co_return true;
+    }
+    m_checkoutKey.succeeded();
+    const QString recorded = Payments::recordedTransactionText(*found);
+    m_pageMessage = recorded;
+    Q_EMIT changed();
+    QCoro::Task<void> showing = m_showRecorded(*found);
+    co_await std::move(showing);
+    if (!self)
+        co_return false;
+    resetTransaction(true);
+    m_pageMessage = recorded;
+    Q_EMIT changed();
+    reloadContext();
+    co_return false;
 }

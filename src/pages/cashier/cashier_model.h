@@ -4,6 +4,7 @@
 #include "pages/cashier/cashier_logic.h"
 #include "pages/cashier/checkout_key.h"
 #include "pages/cashier/payment_calculation.h"
+#include "pages/payments/transaction_lookup.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -40,6 +41,8 @@ public:
     using ResendConfirmation = std::function<QCoro::Task<bool>(bool sameSale)>;
     // Shows the checkout's answer ("data") and completes when the cashier is done with it.
     using SaleDisplay = std::function<QCoro::Task<void>(QJsonObject sale)>;
+    // Shows a sale whose answer was lost and that the transaction history holds (a history row).
+    using RecordedDisplay = std::function<QCoro::Task<void>(QJsonObject transaction)>;
 
     explicit CashierModel(ApiClient api, QObject *parent = nullptr);
     ~CashierModel() override;
@@ -50,6 +53,7 @@ public:
     // Without these, a lost checkout is never sent again and a recorded sale is not shown.
     void setResendConfirmation(ResendConfirmation confirmation);
     void setSaleDisplay(SaleDisplay display);
+    void setRecordedDisplay(RecordedDisplay display);
 
     const ApiClient &api() const { return m_api; }
 
@@ -166,6 +170,9 @@ private:
     QJsonObject checkoutBody() const;
     void clearSinglePaymentAmount();
     void setInput(QString &input, const QString &text);
+    // Before a send after an unknown outcome: looks the lost sale up in the history. False when
+    // the send must not go ahead (the sale was found and shown, or the history did not answer).
+    QCoro::Task<bool> settleLostCheckout();
 
     ApiClient m_api;
     ResendConfirmation m_confirmResend;
@@ -198,4 +205,7 @@ private:
     QList<Cashier::PaymentPart> m_payments{Cashier::PaymentPart{}};
     bool m_checkingOut = false;
     CheckoutKey m_checkoutKey;
+    RecordedDisplay m_showRecorded;
+    // The sale whose answer was lost, as the history would show it.
+    Payments::TransactionLookup m_lostSale;
 };

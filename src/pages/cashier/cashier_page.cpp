@@ -12,6 +12,7 @@
 #include "pages/cashier/resend_confirm_dialog.h"
 #include "pages/cashier/sale_panel.h"
 #include "pages/cashier/service_picker_dialog.h"
+#include "pages/payments/recorded_transaction_dialog.h"
 #include "ui/busy_indicator.h"
 #include "ui/centered_layout.h"
 #include "ui/dialog_await.h"
@@ -131,6 +132,9 @@ CashierPage::CashierPage(ApiClient api, bool canChangeSettings, QWidget *parent)
     // The checkout asks the cashier through the page's dialogs.
     m_model->setResendConfirmation([this](bool sameSale) { return confirmResend(sameSale); });
     m_model->setSaleDisplay([this](QJsonObject sale) { return showSale(std::move(sale)); });
+    m_model->setRecordedDisplay([this](QJsonObject transaction) {
+        return RecordedTransactionDialog::show(this, m_model->api(), std::move(transaction));
+    });
     connect(m_model, &CashierModel::changed, this, &CashierPage::render);
 
     updateLayoutMode();

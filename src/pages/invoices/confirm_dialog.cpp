@@ -1,0 +1,59 @@
+#include "pages/invoices/confirm_dialog.h"
+
+#include "pages/cashier_shift/shift_dialog_parts.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, const QString &noText,
+                             const QString &yesText, Icons::Code yesIcon, bool danger, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(u"confirmDialog"_s);
+    setWindowTitle(title);
+    setModal(true);
+    setFixedWidth(480);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 22, 24, 18);
+    column->setSpacing(12);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(10);
+    top->addWidget(new Icons::IconLabel(Icons::Warning, 26, danger ? Theme::Error : Theme::Ink), 0, Qt::AlignTop);
+    QLabel *heading = Theme::headingLabel(title, 20, 900);
+    heading->setObjectName(u"dialogTitle"_s);
+    heading->setWordWrap(true);
+    top->addWidget(heading, 1);
+    column->addLayout(top);
+
+    auto *message = new QLabel(text);
+    message->setObjectName(u"confirmMessage"_s);
+    message->setWordWrap(true);
+    message->setFont(Theme::body(14, 500));
+    column->addWidget(message);
+
+    QPushButton *no = Theme::outlinedButton(noText);
+    no->setObjectName(u"noButton"_s);
+    no->setAccessibleName(noText);
+    no->setAutoDefault(false);
+    QPushButton *yes = danger ? Theme::dangerButton(yesText, yesIcon) : Theme::filledButton(yesText, yesIcon);
+    yes->setObjectName(u"yesButton"_s);
+    yes->setAccessibleName(yesText);
+    yes->setAutoDefault(false);
+    connect(no, &QPushButton::clicked, this, &ConfirmDialog::reject);
+    connect(yes, &QPushButton::clicked, this, &ConfirmDialog::accept);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(no);
+    buttons->addWidget(yes);
+    column->addSpacing(4);
+    column->addLayout(buttons);
+    // The safe answer has the focus: Enter does not void or resend by accident.
+    no->setFocus();
+    ShiftDialogParts::fitHeightToWidth(this);
+}

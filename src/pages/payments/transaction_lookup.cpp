@@ -1,0 +1,76 @@
+#include "pages/payments/transaction_lookup.h"
+
+#include "core/format/format.h"
+#include "core/json/api_values.h"
+#include "core/json/record_read.h"
+#include "pages/invoices/billing_requests.h"
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace Payments {
+
+namespace {
+
+// Amounts of one payment agree to the cent; the portal stores cents.
+constexpr double amountTolerance = 0.01;
+
+// The portal writes its local wall time ("2026-03-14 10:22:05"); so does the computer's clock.
+std::optional<QDateTime> momentOf(const QJsonValue &value)
+{
+    QString text = valueText(value).trimmed();
+    const qsizetype blank = text.indexOf(u' ');
+    if (blank >= 0)
+        text[blank] = u'T';
+    QDateTime moment = QDateTime::fromString(text, Qt::ISODate);
+    if (!moment.isValid())
+        return std::nullopt;
+    if (moment.timeSpec() == Qt::LocalTime)
+        return moment;
+    return moment.toLocalTime();
+}
+
+} // namespace
+
+bool TransactionLookup::isUsable() const
+{
+    return !noRm.trimmed().isEmpty() && amount > amountTolerance && sentAt.isValid();
+}
+
+std::optional<QJsonObject> findRecordedTransaction(const QList<QJsonObject> &rows, const TransactionLookup &lookup)
+{
+    if (!lookup.isUsable())
+        return std::nullopt;
+    const QDateTime earliest = lookup.sentAt.addSecs(-lookBackMinutes * 60);
+    for (const QJsonObject &row : rows) {
+        if (valueText(row.value(u"no_rm"_s)).trimmed() != lookup.noRm.trimmed())
+            continue;
+        if (std::fabs(apiDouble(row.value(u"amount"_s)) - lookup.amount) > amountTolerance)
+            continue;
+        if (lookup.invoiceId > 0 && apiInt(row.value(u"invoice_id"_s)) != lookup.invoiceId)
+            continue;
+        const std::optional<QDateTime> at = momentOf(row.value(u"event_at"_s));
+        if (!at || *at < earliest)
+            continue;
+        return row;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<QJsonObject>> lookUpRecordedTransaction(ApiClient api, TransactionLookup lookup)
+{
+    if (!lookup.isUsable())
+        co_return std::nullopt;
+    QString search = lookup.noRm.trimmed();
+    const QJsonObject page = co_await Billing::transactionsPage(api, std::move(search), 1);
+    co_return findRecordedTransaction(readRecords(page.value(u"rows"_s)), lookup);
+}
+
+QString recordedTransactionText(const QJsonObject &transaction)
+{
+    return u"Transaksi ini sudah tercatat: "_s + compactName(transaction.value(u"transaction_no"_s)) + u" · "_s +
+           fmtDateTime(transaction.value(u"event_at"_s)) + u" · "_s + idr(transaction.value(u"amount"_s));
+}
+
+} // namespace Payments
