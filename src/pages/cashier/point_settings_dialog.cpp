@@ -196,7 +196,8 @@ QCoro::Task<void> PointSettingsDialog::save()
 
     bool saved = false;
     try {
-        co_await m_post(values.body());
+        QCoro::Task<QJsonObject> saving = m_post(values.body());
+        co_await std::move(saving);
         if (!self)
             co_return;
         saved = true;
