@@ -4,6 +4,7 @@
 #include "core/format/format.h"
 #include "pages/cashier/cashier_requests.h"
 #include "pages/cashier/cashier_widgets.h"
+#include "pages/cashier/change_confirm_dialog.h"
 #include "pages/cashier/checkout_success_dialog.h"
 #include "pages/cashier/due_date_dialog.h"
 #include "pages/cashier/patient_picker_dialog.h"
@@ -131,6 +132,7 @@ CashierPage::CashierPage(ApiClient api, bool canChangeSettings, QWidget *parent)
     // The checkout asks the cashier through the page's dialogs.
     m_model->setResendConfirmation([this](bool sameSale) { return confirmResend(sameSale); });
     m_model->setSaleDisplay([this](QJsonObject sale) { return showSale(std::move(sale)); });
+    m_model->setChangeConfirmation([this](double change, double total) { return confirmChange(change, total); });
     connect(m_model, &CashierModel::changed, this, &CashierPage::render);
 
     updateLayoutMode();
@@ -210,6 +212,18 @@ QCoro::Task<bool> CashierPage::confirmResend(bool sameSale)
 {
     QPointer self(this);
     QPointer dialog = new ResendConfirmDialog(sameSale, this);
+    const std::optional<int> confirmed = co_await openAndWait(dialog);
+    if (!self)
+        co_return false;
+    if (dialog)
+        dialog->deleteLater();
+    co_return confirmed == QDialog::Accepted;
+}
+
+QCoro::Task<bool> CashierPage::confirmChange(double change, double total)
+{
+    QPointer self(this);
+    QPointer dialog = new ChangeConfirmDialog(change, total, this);
     const std::optional<int> confirmed = co_await openAndWait(dialog);
     if (!self)
         co_return false;

@@ -3,6 +3,7 @@
 #include "core/format/format.h"
 
 #include <QJsonObject>
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
@@ -105,7 +106,37 @@ QJsonArray checkoutPayments(const QList<PaymentPart> &lines)
 
 QString totalAsAmount(double total)
 {
-    return QString::number(std::llround(total));
+    if (!std::isfinite(total))
+        return u"0"_s;
+    const double magnitude = std::fabs(total);
+    const QString sign = total < 0 ? u"-"_s : QString();
+    if (magnitude == std::trunc(magnitude))
+        return sign + QString::number(magnitude, 'f', 0);
+
+    // Cents as a person writes them, more digits only when the portal sent more.
+    QString fixed;
+    for (int decimals = 2; decimals <= 6 && fixed.isEmpty(); ++decimals) {
+        const QString candidate = QString::number(magnitude, 'f', decimals);
+        if (candidate.toDouble() == magnitude)
+            fixed = candidate;
+    }
+    if (fixed.isEmpty())
+        fixed = QString::number(magnitude, 'f', QLocale::FloatingPointShortest);
+
+    const qsizetype point = fixed.indexOf(u'.');
+    const QString whole = fixed.left(point);
+    QString grouped;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            grouped += u'.';
+        grouped += whole.at(i);
+    }
+    return sign + grouped + u',' + fixed.mid(point + 1);
+}
+
+bool changeNeedsConfirmation(const PaymentCalculation &calculation, double total)
+{
+    return calculation.change > total && calculation.change > ChangeConfirmationFloor;
 }
 
 void applyTransactionType(QList<PaymentPart> &lines, const QString &type, std::optional<double> quotedTotal)
