@@ -8,6 +8,7 @@
 #include "pages/cashier_shift/open_cashier_shift_dialog.h"
 #include "pages/cashier_shift/shift_dialog_parts.h"
 #include "shift_fixture.h"
+#include "support/geometry_check.h"
 #include "support/scripted_portal.h"
 #include "ui/metric_card.h"
 #include "ui/pdf_preview_dialog.h"
@@ -635,6 +636,31 @@ private Q_SLOTS:
         QCOMPARE(difference->text(), line);
         QCOMPARE(difference->palette().color(QPalette::WindowText),
                  red ? QColor(0xB9, 0x1C, 0x1C) : QColor(0x16, 0x65, 0x34));
+    }
+
+    // The dialog fits its content in every state: the running difference that appears with the
+    // first digit makes it taller instead of pushing the buttons over the note, and it gets
+    // smaller again when the line goes.
+    void closeDialogFitsEveryState()
+    {
+        CloseCashierShiftDialog dialog(QJsonObject{{u"opening_cash"_s, 500000}, {u"expected_cash"_s, 1000000}});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(layoutFaults(dialog), QStringList());
+        const int empty = dialog.height();
+
+        auto *cash = dialog.findChild<QLineEdit *>(u"closingCashInput"_s);
+        QTest::keyClicks(cash, u"950.000"_s);
+        QVERIFY(dialog.findChild<QLabel *>(u"differenceLabel"_s)->isVisible());
+        QTRY_VERIFY(dialog.height() > empty);
+        QTRY_COMPARE(layoutFaults(dialog), QStringList());
+        const QRect note = dialog.findChild<QWidget *>(u"closingNoteInput"_s)->geometry();
+        const QRect button = dialog.findChild<QWidget *>(u"closeShiftConfirmButton"_s)->geometry();
+        QVERIFY2(button.top() > note.bottom(), qPrintable(u"%1 vs %2"_s.arg(button.top()).arg(note.bottom())));
+
+        cash->clear();
+        QTRY_COMPARE(dialog.height(), empty);
+        QTRY_COMPARE(layoutFaults(dialog), QStringList());
     }
 
     void differenceColourThreshold()
