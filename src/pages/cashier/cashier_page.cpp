@@ -23,6 +23,7 @@
 #include "ui/status_pill.h"
 #include "ui/theme.h"
 
+#include <QAbstractButton>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -128,6 +129,26 @@ CashierPage::CashierPage(ApiClient api, bool canChangeSettings, QWidget *parent)
     auto *refresh = new QShortcut(QKeySequence::Refresh, this);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refresh, &QShortcut::activated, m_model, &CashierModel::reloadContext);
+    // The page's main steps from anywhere in the window, the sidebar included: F2 the patient,
+    // F3 a service, F9 the checkout. Each does what its button does, and only when it could.
+    const auto shortcut = [this](Qt::Key key, auto action) {
+        auto *keys = new QShortcut(QKeySequence(key), this);
+        keys->setContext(Qt::WindowShortcut);
+        connect(keys, &QShortcut::activated, this, action);
+    };
+    shortcut(Qt::Key_F2, [this] {
+        if (m_body->currentWidget() == m_saleView)
+            QCoro::connect(pickPatient(), this, [] {});
+    });
+    shortcut(Qt::Key_F3, [this] {
+        if (m_body->currentWidget() == m_saleView)
+            QCoro::connect(pickService(), this, [] {});
+    });
+    shortcut(Qt::Key_F9, [this] {
+        QAbstractButton *checkout = m_paymentPanel->checkoutButton();
+        if (m_body->currentWidget() == m_saleView && checkout->isEnabled())
+            checkout->click();
+    });
 
     // The checkout asks the cashier through the page's dialogs.
     m_model->setResendConfirmation([this](bool sameSale) { return confirmResend(sameSale); });

@@ -57,7 +57,7 @@ QWidget *labelledField(const QString &label, QWidget *field, QLabel *note)
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(Theme::fieldLabel(label));
+    column->addWidget(Theme::fieldLabel(label, field, nullptr));
     column->addWidget(field);
     if (note)
         column->addWidget(note);

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -125,7 +126,7 @@ PaymentPanel::PaymentPanel(QWidget *parent)
     auto *notesColumn = new QVBoxLayout(notes);
     notesColumn->setContentsMargins(0, 0, 0, 0);
     notesColumn->setSpacing(6);
-    notesColumn->addWidget(Theme::fieldLabel(u"Catatan transaksi (opsional)"_s));
+    notesColumn->addWidget(Theme::fieldLabel(u"Catatan transaksi (opsional)"_s, m_notes, nullptr));
     notesColumn->addWidget(m_notes);
     column->addWidget(notes);
 
@@ -284,17 +285,19 @@ PaymentPanel::LineRow PaymentPanel::buildLineRow(qsizetype index)
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(6);
 
-    row.methodLabel = Theme::fieldLabel(u"Metode "_s + QString::number(index + 1));
     row.method = new QComboBox;
     row.method->setObjectName(u"paymentMethod"_s);
+    // Named by its label, "Metode 1", not by the method it shows.
+    row.methodLabel = Theme::fieldLabel(u"Metode "_s + QString::number(index + 1), row.method, nullptr);
     for (const Cashier::PaymentMethod &method : Cashier::paymentMethods())
         row.method->addItem(method.label, method.code);
     connect(row.method, &QComboBox::activated, this, [this, index, combo = row.method](int chosen) {
         Q_EMIT methodChosen(index, combo->itemData(chosen).toString());
     });
 
-    row.amountLabel = Theme::fieldLabel(QString());
     auto *amount = new AffixLineEdit;
+    row.amountLabel = Theme::fieldLabel(QString());
+    row.amountLabel->setBuddy(amount);
     amount->setObjectName(u"paymentAmount"_s);
     amount->setPrefix(u"Rp "_s);
     amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -302,7 +305,7 @@ PaymentPanel::LineRow PaymentPanel::buildLineRow(qsizetype index)
     connect(amount, &QLineEdit::textEdited, this,
             [this, index](const QString &text) { Q_EMIT amountEdited(index, text); });
 
-    QToolButton *remove = Theme::iconButton(Icons::Close, u"Hapus metode"_s);
+    QToolButton *remove = Theme::iconButton(Icons::Close, u"Hapus metode "_s + QString::number(index + 1));
     remove->setObjectName(u"removePaymentButton"_s);
     // Its place stays while it is hidden (a single line), so that the amount field keeps its width
     // and the button has its size from the start when a second line shows it.
@@ -357,6 +360,10 @@ void PaymentPanel::renderLines(const View &view)
             row.method->setCurrentIndex(index);
         }
         row.amountLabel->setText(cash ? u"Uang diterima"_s : u"Nominal bayar"_s);
+        // Each line's amount is told apart by its number, as its method is.
+        const QString amountName = row.amountLabel->text() + u' ' + QString::number(i + 1);
+        if (row.amount->accessibleName() != amountName)
+            row.amount->setAccessibleName(amountName);
         if (row.amount->text() != line.amount)
             row.amount->setText(line.amount);
         row.cashNote->setVisible(cash);
@@ -424,10 +431,12 @@ void PaymentPanel::render(const View &view)
         m_notes->setPlainText(view.notes);
     }
 
-    m_checkoutButton->setIdleText(installment ? u"Simpan Transaksi Cicilan"_s
-                                              : u"Selesaikan Transaksi Lunas"_s);
-    m_checkoutButton->setAccessibleName(installment ? u"Simpan Transaksi Cicilan"_s
-                                                    : u"Selesaikan Transaksi Lunas"_s);
+    const QString checkoutText = installment ? u"Simpan Transaksi Cicilan"_s : u"Selesaikan Transaksi Lunas"_s;
+    m_checkoutButton->setIdleText(checkoutText);
+    if (m_checkoutButton->accessibleName() != checkoutText) {
+        m_checkoutButton->setAccessibleName(checkoutText);
+        m_checkoutButton->setToolTip(Theme::withShortcut(checkoutText, QKeySequence(Qt::Key_F9)));
+    }
     m_checkoutButton->setBusy(view.checkingOut);
     if (!view.checkingOut)
         m_checkoutButton->setEnabled(view.canCheckout);
@@ -435,6 +444,11 @@ void PaymentPanel::render(const View &view)
         installment
             ? u"Cicilan: nominal yang masuk ke tagihan harus lebih kecil dari total. Jika Cash/Tunai lebih besar dari nominal yang harus dibayar, kembalian dihitung otomatis."_s
             : u"Lunas: Cash/Tunai boleh diisi sesuai uang yang benar-benar diterima. Contoh total Rp 150.000, diterima Rp 200.000 \u2192 kembalian Rp 50.000. Untuk QRIS/Transfer/Kartu, nominal tidak boleh melebihi sisa tagihan."_s);
+}
+
+QAbstractButton *PaymentPanel::checkoutButton() const
+{
+    return m_checkoutButton;
 }
 
 QComboBox *PaymentPanel::methodInput(qsizetype line) const

@@ -28,7 +28,7 @@ QWidget *labelled(const QString &label, QWidget *field)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(Theme::fieldLabel(label));
+    column->addWidget(Theme::fieldLabel(label, field, nullptr));
     column->addWidget(field);
     return box;
 }

@@ -16,6 +16,7 @@
 #include "ui/theme.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
@@ -290,6 +291,33 @@ private Q_SLOTS:
             table->indexWidget(model->index(0, 8))->findChild<StatusPill *>(u"historyStatus"_s));
         QCOMPARE(openPill->label(), u"Aktif"_s);
         QCOMPARE(openPill->backgroundColor(), StatusPill::colorFor(false, true));
+    }
+
+    // The pills and the buttons are drawn over the table's cells: a screen reader that walks the
+    // table reads the cells, so they say what is drawn there, and each button says which shift
+    // it prints. The keyboard reaches the buttons with Tab.
+    void historyStatusAndPrintButtonsAreReachable()
+    {
+        auto page = loadedPage(openData());
+        auto *table = child<QTableView>(*page, u"historyTable"_s);
+        QVERIFY(table);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(table);
+        QVERIFY(accessible && accessible->tableInterface());
+        QAccessibleTableInterface *cells = accessible->tableInterface();
+        QCOMPARE(cells->cellAt(1, 8)->text(QAccessible::Name), u"Ditutup"_s);
+        const QString rowName = cells->cellAt(1, 1)->text(QAccessible::Name) + u" "_s +
+                                cells->cellAt(1, 0)->text(QAccessible::Name);
+        QCOMPARE(cells->cellAt(1, 9)->text(QAccessible::Name), u"Cetak Laporan "_s + rowName);
+
+        const QList<QPushButton *> buttons = reportButtons(*page);
+        QCOMPARE(buttons.at(1)->accessibleName(), u"Cetak Laporan "_s + rowName);
+        QVERIFY(buttons.at(1)->accessibleName() != buttons.at(2)->accessibleName());
+        page->activateWindow();
+        QTRY_VERIFY(page->isActiveWindow());
+        page->findChild<QPushButton *>(u"closeShiftButton"_s)->setFocus();
+        for (int i = 0; i < 40 && QApplication::focusWidget() != buttons.at(1); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), buttons.at(1));
     }
 
     void emptyHistoryShowsTheEmptyState()
