@@ -100,7 +100,6 @@ void NolvariZadeduduroApp::route()
         focus->setFocus();
     else if (QWidget *employee = widget->findChild<QWidget *>(u"employeeIdInput"_s))
         employee->setFocus();
-
 }
 
 void NolvariZadeduduroApp::paintEvent(QPaintEvent *event)
