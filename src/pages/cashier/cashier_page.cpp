@@ -538,13 +538,13 @@ void CashierPage::renderSummary()
 {
     const QJsonObject quote = m_model->quote().value_or(QJsonObject());
     const bool quoted = m_model->quote().has_value();
-    m_subtotalRow.value->setText(quoted ? idr(quote.value(u"gross_amount"_s))
-                                        : idr(Cashier::cartGross(m_model->cart())));
+    m_subtotalRow.value->setText(Cashier::rupiahText(quoted ? amountOf(quote, u"gross_amount"_s)
+                                                            : Cashier::cartGross(m_model->cart())));
 
     const auto discount = [](FigureRow &row, double amount) {
         row.row->setVisible(amount > 0);
         if (amount > 0)
-            row.value->setText(idr(-amount));
+            row.value->setText(Cashier::rupiahText(-amount));
     };
     discount(m_sktmRow, amountOf(quote, u"sktm_discount_amount"_s));
     m_percentRow.label->setText(u"Potongan "_s + valueText(quote.value(u"manual_discount_percent"_s)) +
@@ -557,8 +557,8 @@ void CashierPage::renderSummary()
     m_pointsRow.label->setText(u"Poin ("_s + valueText(quote.value(u"points_used"_s)) + u" poin)"_s);
     discount(m_pointsRow, amountOf(quote, u"points_discount_amount"_s));
 
-    m_totalValue->setText(quoted ? idr(quote.value(u"grand_total"_s))
-                                 : idr(Cashier::cartGross(m_model->cart())));
+    m_totalValue->setText(Cashier::rupiahText(quoted ? amountOf(quote, u"grand_total"_s)
+                                                     : Cashier::cartGross(m_model->cart())));
 }
 
 void CashierPage::renderPayment()

@@ -87,7 +87,7 @@ QString checkoutRefusal(const QString &type, const PaymentCalculation &calculati
     if (!calculation.error.isEmpty())
         return calculation.error;
     if (type == FullPayment && inCents(calculation.remaining) > typeToleranceCents)
-        return u"Transaksi Lunas masih kurang "_s + idr(calculation.remaining) + u"."_s;
+        return u"Transaksi Lunas masih kurang "_s + rupiahText(calculation.remaining) + u"."_s;
     if (type == Installment && paysEverything(calculation.applied, total))
         return u"Pembayaran ini melunasi tagihan. Pilih jenis transaksi Lunas."_s;
     return {};
@@ -132,6 +132,22 @@ QString totalAsAmount(double total)
         grouped += whole.at(i);
     }
     return sign + grouped + u',' + fixed.mid(point + 1);
+}
+
+QString rupiahText(double amount)
+{
+    if (!std::isfinite(amount))
+        return idr(0.0);
+    const double cents = std::round(amount * 100.0);
+    if (std::fmod(cents, 100.0) == 0.0)
+        return idr(cents / 100.0);
+    const QString digits = totalAsAmount(std::fabs(cents) / 100.0);
+    QString fixed = digits;
+    // Always two decimals: "153.562,5" reads as cents only with its second digit.
+    const qsizetype comma = fixed.indexOf(u',');
+    if (comma >= 0 && fixed.size() - comma - 1 == 1)
+        fixed += u'0';
+    return (cents < 0 ? u"-Rp "_s : u"Rp "_s) + fixed;
 }
 
 bool changeNeedsConfirmation(const PaymentCalculation &calculation, double total)

@@ -56,6 +56,11 @@ QJsonArray checkoutPayments(const QList<PaymentPart> &lines);
 // then refuses for a non-cash line.
 QString totalAsAmount(double total);
 
+// Rupiah as the counter shows them: whole amounts as idr gives them ("Rp 175.000"), amounts with
+// cents with their cents ("Rp 153.562,50"), so that a total with a fraction is not shown rounded
+// beside the exact amount that a QRIS line carries.
+QString rupiahText(double amount);
+
 // Change this large is more likely a typing slip (one zero too many) than money handed back:
 // above the bill itself and above Rp 1.000.000. The checkout asks before it sends such a sale.
 inline constexpr double ChangeConfirmationFloor = 1000000;

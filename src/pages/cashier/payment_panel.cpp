@@ -339,9 +339,18 @@ void PaymentPanel::rebuildLines(qsizetype count)
         row.frame->deleteLater();
     }
     m_rows.clear();
+    // New rows would come last in the Tab order; they follow the type switch and the due date,
+    // in the order they are drawn.
+    QWidget *tabBefore = m_dueDateButton;
     for (qsizetype i = 0; i < count; ++i) {
         m_rows.append(buildLineRow(i));
         m_linesColumn->addWidget(m_rows.last().frame);
+        const LineRow &row = m_rows.last();
+        for (QWidget *stop : {static_cast<QWidget *>(row.method), static_cast<QWidget *>(row.amount),
+                              static_cast<QWidget *>(row.remove)}) {
+            QWidget::setTabOrder(tabBefore, stop);
+            tabBefore = stop;
+        }
     }
 }
 
@@ -388,11 +397,11 @@ void PaymentPanel::render(const View &view)
     }
 
     m_installmentBox->setVisible(installment);
-    m_installmentReceived.value->setText(idr(calc.received));
-    m_installmentApplied.value->setText(idr(calc.applied));
-    m_installmentChange.value->setText(idr(calc.change));
+    m_installmentReceived.value->setText(Cashier::rupiahText(calc.received));
+    m_installmentApplied.value->setText(Cashier::rupiahText(calc.applied));
+    m_installmentChange.value->setText(Cashier::rupiahText(calc.change));
     m_installmentChange.row->setVisible(hasChange);
-    m_installmentRemaining.value->setText(idr(calc.remaining));
+    m_installmentRemaining.value->setText(Cashier::rupiahText(calc.remaining));
     m_dueDateField->setText(view.dueDate ? fmtDate(QJsonValue(Cashier::ymd(*view.dueDate)))
                                          : u"Pilih tanggal jatuh tempo"_s);
     setSheet(m_dueDateField,
@@ -405,13 +414,13 @@ void PaymentPanel::render(const View &view)
 
     m_calculatorBox->setVisible(!installment);
     m_calculatorBox->setFillColor(hasChange ? changeFill : calculatorFill);
-    m_calcTotal.value->setText(idr(view.total));
-    m_calcReceived.value->setText(idr(calc.received));
-    m_calcApplied.value->setText(idr(calc.applied));
-    m_calcChange.value->setText(idr(calc.change));
+    m_calcTotal.value->setText(Cashier::rupiahText(view.total));
+    m_calcReceived.value->setText(Cashier::rupiahText(calc.received));
+    m_calcApplied.value->setText(Cashier::rupiahText(calc.applied));
+    m_calcChange.value->setText(Cashier::rupiahText(calc.change));
     for (QLabel *label : m_calcChange.row->findChildren<QLabel *>())
         setColor(label, hasChange ? positiveInk : Theme::Ink);
-    m_calcShort.value->setText(idr(calc.remaining));
+    m_calcShort.value->setText(Cashier::rupiahText(calc.remaining));
     m_calcShort.row->setVisible(calc.received > tolerance && calc.remaining > tolerance);
     m_calcError->setText(calc.error);
     m_calcError->setVisible(!calc.error.isEmpty());

@@ -376,6 +376,9 @@ void SalePanel::renderCart()
         }
         delete item;
     }
+    // Rows made now would come last in the Tab order; each is put right after the one above it,
+    // the first after "Tambah Layanan", so that Tab goes through the cart where it is drawn.
+    QWidget *tabBefore = m_addServiceButton;
     for (qsizetype i = 0; i < cart.size(); ++i) {
         const Cashier::CartLine &line = cart.at(i);
         HardShadowFrame *row = box(Theme::White, 1.2, 0, 4);
@@ -436,6 +439,11 @@ void SalePanel::renderCart()
         layout->addWidget(remove, 0, Qt::AlignVCenter);
 
         m_cartRows->addWidget(row);
+        for (QWidget *stop : {static_cast<QWidget *>(decrease), static_cast<QWidget *>(increase),
+                              static_cast<QWidget *>(remove)}) {
+            QWidget::setTabOrder(tabBefore, stop);
+            tabBefore = stop;
+        }
     }
 }
 

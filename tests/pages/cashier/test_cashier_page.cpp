@@ -643,6 +643,35 @@ private Q_SLOTS:
         QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
     }
 
+    // Rows made after the page (cart lines, payment lines) are reached with Tab where they are
+    // drawn, not after everything else on the page.
+    void tabGoesThroughTheRowsWhereTheyAre()
+    {
+        auto page = readyPage(1, {0, 2});
+        QVERIFY(page);
+        page->model()->addPayment();
+        page->activateWindow();
+        QTRY_VERIFY(page->isActiveWindow());
+        QTRY_COMPARE(page->paymentPanel()->lineCount(), 2);
+        QTRY_VERIFY(page->paymentPanel()->methodInput(1)->isVisible());
+        const auto tabFrom = [](QWidget *start) {
+            start->setFocus();
+            QTest::keyClick(start, Qt::Key_Tab);
+            return QApplication::focusWidget();
+        };
+        const QList<QToolButton *> increases = page->findChildren<QToolButton *>(u"increaseButton"_s);
+        QCOMPARE(increases.size(), 2);
+        QCOMPARE(tabFrom(page->findChild<QPushButton *>(u"addServiceButton"_s)), increases.first());
+        const QList<QToolButton *> removes = page->findChildren<QToolButton *>(u"removeButton"_s);
+        QCOMPARE(tabFrom(removes.last()), page->findChild<QWidget *>(u"discountPercentInput"_s));
+
+        QCOMPARE(tabFrom(page->findChild<QPushButton *>(u"installmentButton"_s)),
+                 page->paymentPanel()->methodInput(0));
+        QCOMPARE(tabFrom(page->paymentPanel()->methodInput(0)), page->paymentPanel()->amountInput(0));
+        QCOMPARE(tabFrom(page->paymentPanel()->amountInput(0)), page->paymentPanel()->removeButton(0));
+        QCOMPARE(tabFrom(page->paymentPanel()->removeButton(0)), page->paymentPanel()->methodInput(1));
+    }
+
     void closingThePageWithWorkInFlightIsSafe()
     {
         auto page = readyPage(0, {0});

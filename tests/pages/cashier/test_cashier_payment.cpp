@@ -137,8 +137,12 @@ private Q_SLOTS:
             << u"LUNAS"_s << Lines{line(u"CASH"_s, u"149999,99"_s)} << 150000.0 << QString();
         QTest::newRow("full payment a cent short of a total with cents passes")
             << u"LUNAS"_s << Lines{line(u"QRIS"_s, u"1234567,88"_s)} << 1234567.89 << QString();
+        // A shortfall under a rupiah is told with its cents, not as "kurang Rp 0".
         QTest::newRow("full payment two cents short") << u"LUNAS"_s << Lines{line(u"CASH"_s, u"149999,98"_s)}
-                                                      << 150000.0 << u"Transaksi Lunas masih kurang Rp 0."_s;
+                                                      << 150000.0 << u"Transaksi Lunas masih kurang Rp 0,02."_s;
+        QTest::newRow("full payment half a rupiah short of a fractional total")
+            << u"LUNAS"_s << Lines{line(u"CASH"_s, u"153562"_s)} << 153562.5
+            << u"Transaksi Lunas masih kurang Rp 0,50."_s;
         QTest::newRow("full payment one rupiah short") << u"LUNAS"_s << Lines{line(u"CASH"_s, u"149999"_s)}
                                                        << 150000.0 << u"Transaksi Lunas masih kurang Rp 1."_s;
         QTest::newRow("full payment with nothing paid")
@@ -281,6 +285,24 @@ private Q_SLOTS:
         QCOMPARE(calculation.error, QString());
         QCOMPARE(calculation.remaining, 0.0);
         QCOMPARE(Cashier::checkoutRefusal(u"LUNAS"_s, calculation, total), QString());
+    }
+
+    void rupiahOnTheCounter_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 175000.0 << u"Rp 175.000"_s;
+        QTest::newRow("half a rupiah") << 153562.5 << u"Rp 153.562,50"_s;
+        QTest::newRow("cents") << 1234567.05 << u"Rp 1.234.567,05"_s;
+        QTest::newRow("negative discount") << -21437.5 << u"-Rp 21.437,50"_s;
+        QTest::newRow("noise below a cent is whole") << 150000.0000001 << u"Rp 150.000"_s;
+        QTest::newRow("zero") << 0.0 << u"Rp 0"_s;
+    }
+    void rupiahOnTheCounter()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, text);
+        QCOMPARE(Cashier::rupiahText(amount), text);
     }
 
     void oneToFiveLines()
