@@ -179,6 +179,7 @@ AuthLayout::AuthLayout(QWidget *brand, QWidget *form, const QColor &narrowColor,
 
     centre->setAutoFillBackground(true);
     m_scroll->setWidget(centre);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     auto *areaLayout = new QVBoxLayout(m_formArea);

@@ -281,6 +281,8 @@ QWidget *MainShell::sidebar()
     }
     menuLayout->addStretch(1);
     auto *scroll = new QScrollArea;
+    // The menu's entries are the stop; the area around them is none.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(menu);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

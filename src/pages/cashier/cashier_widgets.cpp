@@ -79,6 +79,9 @@ QScrollArea *scrollColumn(const QString &objectName)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No Tab stop of its own, where nothing would show the focus: it scrolls to whatever field
+    // the Tab key reaches.
+    scroll->setFocusPolicy(Qt::NoFocus);
     return scroll;
 }
 

@@ -127,6 +127,7 @@ PointSettingsDialog::PointSettingsDialog(CashierPost post, const QJsonObject &se
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(form);
 
     m_cancelButton = Theme::outlinedButton(u"Batal"_s);

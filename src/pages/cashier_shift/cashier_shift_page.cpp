@@ -275,6 +275,8 @@ CashierShiftPage::CashierShiftPage(ApiClient api, QWidget *parent)
     m_contentView->setFrameShape(QFrame::NoFrame);
     m_contentView->setWidgetResizable(true);
     m_contentView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // It scrolls to the control that Tab reaches; it is no Tab stop of its own.
+    m_contentView->setFocusPolicy(Qt::NoFocus);
     m_contentView->setWidget(content);
 
     auto *column = new QVBoxLayout(this);

@@ -665,6 +665,10 @@ private Q_SLOTS:
         const QList<QToolButton *> removes = page->findChildren<QToolButton *>(u"removeButton"_s);
         QCOMPARE(tabFrom(removes.last()), page->findChild<QWidget *>(u"discountPercentInput"_s));
 
+        // From the last field of the sale straight to the payment: the scrolling columns are no
+        // Tab stops where nothing would show the focus.
+        QVERIFY(page->isSideBySide());
+        QCOMPARE(tabFrom(page->findChild<QWidget *>(u"pointsInput"_s)), page->findChild<QWidget *>(u"fullPaymentButton"_s));
         QCOMPARE(tabFrom(page->findChild<QPushButton *>(u"installmentButton"_s)),
                  page->paymentPanel()->methodInput(0));
         QCOMPARE(tabFrom(page->paymentPanel()->methodInput(0)), page->paymentPanel()->amountInput(0));
