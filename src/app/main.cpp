@@ -5,6 +5,7 @@
 #include "core/api/api_exception.h"
 #include "core/session/session_controller.h"
 #include "ui/theme.h"
+#include "ui/wheel_guard.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
     // key state of its own, so there is nothing to resynchronise when the window is active again.
     Theme::applyAppTheme(app);
     installDesktopDragScroll(app);
+    WheelGuard::install(app);
 
     SessionController controller;
     NolvariZadeduduroApp root(&controller);

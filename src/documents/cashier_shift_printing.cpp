@@ -142,6 +142,10 @@ private:
     {
         return paragraph(QList<TextRun>{run}, w, align);
     }
+    RightColumn rightColumn(const QList<TextRun> &lines, double maxWidth) const
+    {
+        return RightColumn(lines, maxWidth, m_writer);
+    }
 
     QRectF device(double x, double y, double w, double h) const
     {
@@ -199,7 +203,7 @@ private:
     std::vector<Block> m_blocks;
 
     Paragraph m_runningTitle;
-    Paragraph m_runningCode;
+    std::shared_ptr<RightColumn> m_runningCode;
     Paragraph m_footerLeft;
     double m_runningHeaderHeight = 0;
     double m_footerHeight = 0;
@@ -315,7 +319,9 @@ std::vector<std::vector<Placement>> ShiftReportWriter::paginate() const
 void ShiftReportWriter::prepareRunningParts(const QString &sessionCode)
 {
     m_runningTitle = paragraph({u"Laporan Tutup Shift Kasir"_s, bold(8.5), ink}, 0);
-    m_runningCode = paragraph({sessionCode, regular(7.5), textGrey}, 0);
+    // A long code wraps beside the title instead of running over it.
+    m_runningCode = std::make_shared<RightColumn>(QList<TextRun>{{sessionCode, regular(7.5), textGrey}},
+                                                  width() - m_runningTitle->naturalWidth() - 12, m_writer);
     m_runningHeaderHeight = std::max(m_runningTitle->height(), m_runningCode->height()) + 4 + 0.8 + 7;
     m_footerLeft = paragraph({footerText, regular(6.8), textGrey}, 0);
     m_footerHeight = m_footerLeft->height();
@@ -325,8 +331,7 @@ void ShiftReportWriter::drawRunningHeader()
 {
     const double textHeight = std::max(m_runningTitle->height(), m_runningCode->height());
     m_runningTitle->draw(m_painter, {m_left, m_top + textHeight - m_runningTitle->height()});
-    m_runningCode->draw(
-        m_painter, {m_right - m_runningCode->naturalWidth(), m_top + textHeight - m_runningCode->height()});
+    m_runningCode->draw(m_painter, m_right, m_top + textHeight - m_runningCode->height());
     fill(m_left, m_top + textHeight + 4, width(), 0.8, borderGrey);
 }
 
@@ -344,21 +349,15 @@ void ShiftReportWriter::drawFooter(int page, int pageCount)
 void ShiftReportWriter::addHeader(const ShiftReportContent &c, const ClinicIdentity &clinic,
                                   const QImage &logo)
 {
-    std::vector<Paragraph> right;
-    right.push_back(paragraph({u"LAPORAN SHIFT"_s, bold(20.5), ink}, 0));
-    right.push_back(paragraph({c.sessionCode, bold(11.5), darkBlue}, 0));
-    right.push_back(paragraph({c.closedAt, regular(8.5), textGrey}, 0));
-    double rightWidth = 0;
-    double rightHeight = 0;
-    for (const Paragraph &p : right) {
-        rightWidth = std::max(rightWidth, p->naturalWidth());
-        rightHeight += p->height();
-    }
-    rightWidth = std::min(rightWidth, width() / 2);
+    const RightColumn right = rightColumn({{u"LAPORAN SHIFT"_s, bold(20.5), ink},
+                                           {c.sessionCode, bold(11.5), darkBlue},
+                                           {c.closedAt, regular(8.5), textGrey}},
+                                          width() / 2);
+    const double rightHeight = right.height();
 
     const bool hasLogo = !logo.isNull();
     const double textX = m_left + (hasLogo ? logoWidth + 9.75 : 0);
-    const double textWidth = width() - rightWidth - 13.5 - (hasLogo ? logoWidth + 9.75 : 0);
+    const double textWidth = width() - right.width() - 13.5 - (hasLogo ? logoWidth + 9.75 : 0);
     std::vector<Paragraph> left;
     left.push_back(paragraph({c.clinicName, bold(18.75), ink}, textWidth));
     left.push_back(paragraph({u"Pusat Layanan Kesehatan Tumbuh Kembang Anak"_s, regular(9), ink}, textWidth));
@@ -383,11 +382,7 @@ void ShiftReportWriter::addHeader(const ShiftReportContent &c, const ClinicIdent
             p->draw(m_painter, {textX, y});
             y += p->height();
         }
-        y = top + (rowHeight - rightHeight) / 2;
-        for (const Paragraph &p : right) {
-            p->draw(m_painter, {m_right - p->naturalWidth(), y});
-            y += p->height();
-        }
+        right.draw(m_painter, m_right, top + (rowHeight - rightHeight) / 2);
         fill(m_left, top + rowHeight + 13, width(), 2.25, Qt::black);
     };
     add(std::move(block));
@@ -621,20 +616,56 @@ void ShiftReportWriter::addTable(const QList<double> &ratios, const QStringList 
 
 void ShiftReportWriter::addHandover(const ShiftReportContent &c)
 {
+    // The note may be as long as the cashier wrote it: the box is cut into one block per line so
+    // that it flows onto further pages instead of running off the first one. The title keeps at
+    // least the first line with it; the box's top edge goes with the title, its bottom edge with
+    // the last line, and every piece draws the box's sides.
     const double pad = 8;
-    const Paragraph title = paragraph({u"CATATAN SERAH TERIMA"_s, bold(8.4), ink}, width() - 2 * pad);
-    const Paragraph note = paragraph({c.handoverNote, regular(8.2), ink}, width() - 2 * pad);
-    Block block;
-    block.spaceBefore = 15;
-    const double height = pad + title->height() + 4 + note->height() + pad;
-    block.height = height;
-    block.draw = [=, this](double top) {
+    const double innerWidth = width() - 2 * pad;
+    const Paragraph title = paragraph({u"CATATAN SERAH TERIMA"_s, bold(8.4), ink}, innerWidth);
+    std::vector<Paragraph> lines;
+    for (const QString &text : PdfParagraph::wrappedLines({c.handoverNote, regular(8.2), ink}, innerWidth, m_writer))
+        lines.push_back(paragraph({text, regular(8.2), ink}, innerWidth));
+    if (lines.empty())
+        lines.push_back(paragraph({u"-"_s, regular(8.2), ink}, innerWidth));
+
+    const auto sides = [this](double top, double height) {
         fill(m_left, top, width(), height, rowShade);
-        stroke(m_left, top, width(), height, boxGrey, 0.65);
-        title->draw(m_painter, {m_left + pad, top + pad});
-        note->draw(m_painter, {m_left + pad, top + pad + title->height() + 4});
+        verticalLine(m_left, top, height, boxGrey, 0.65);
+        verticalLine(m_right, top, height, boxGrey, 0.65);
     };
-    add(std::move(block));
+    const auto edge = [this](double y) {
+        m_painter.setPen(QPen(boxGrey, m_units->toDevice(0.65)));
+        m_painter.drawLine(QLineF(m_units->toDevice(m_left), m_units->toDevice(y), m_units->toDevice(m_right),
+                                  m_units->toDevice(y)));
+    };
+
+    Block head;
+    head.spaceBefore = 15;
+    head.keepWithNext = true;
+    const double headHeight = pad + title->height() + 4;
+    head.height = headHeight;
+    head.draw = [=, this](double top) {
+        sides(top, headHeight);
+        edge(top);
+        title->draw(m_painter, {m_left + pad, top + pad});
+    };
+    add(std::move(head));
+
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Paragraph line = lines[i];
+        const bool last = i + 1 == lines.size();
+        Block block;
+        const double height = line->height() + (last ? pad : 0);
+        block.height = height;
+        block.draw = [=, this](double top) {
+            sides(top, height);
+            line->draw(m_painter, {m_left + pad, top});
+            if (last)
+                edge(top + height);
+        };
+        add(std::move(block));
+    }
 }
 
 void ShiftReportWriter::addSignature(const ShiftReportContent &c)
@@ -752,12 +783,16 @@ QString statusName(const QString &status)
     return trimmed;
 }
 
+// A date alone has no time of day to show: "-" rather than an invented 00:00.
 QString timeOnly(const QString &text)
 {
-    const auto moment = DocumentText::parseMoment(text);
-    return moment ? moment->time().toString(u"HH:mm"_s) : u"-"_s;
+    const auto time = DocumentText::timeOfDay(text);
+    return time ? time->toString(u"HH:mm"_s) : u"-"_s;
 }
 
+// A date written without its zeros ("2025-8-5") is turned around like the others; any other
+// text that is no date is shown as it came, since turning its pieces around ("2025-03-10 25:61")
+// would print a date that nobody wrote.
 QString dateOnly(const QString &text)
 {
     const QString trimmed = text.trimmed();
@@ -765,9 +800,10 @@ QString dateOnly(const QString &text)
         return u"-"_s;
     if (DocumentText::parseMoment(trimmed))
         return DocumentText::receiptDate(trimmed);
-    const QStringList parts = trimmed.split(u'-');
-    if (parts.size() == 3)
-        return parts.at(2) + u'/' + parts.at(1) + u'/' + parts.at(0);
+    static const QRegularExpression unpadded(u"^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"_s);
+    const QRegularExpressionMatch match = unpadded.match(trimmed);
+    if (match.hasMatch())
+        return match.captured(3) + u'/' + match.captured(2) + u'/' + match.captured(1);
     return trimmed;
 }
 

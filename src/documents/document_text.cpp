@@ -1,5 +1,8 @@
 #include "documents/document_text.h"
 
+#include <QRegularExpression>
+#include <QTimeZone>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -14,11 +17,17 @@ QString twoDigits(int value)
     return u"%1"_s.arg(value, 2, 10, QLatin1Char('0'));
 }
 
-} // namespace
+struct Moment
+{
+    QDateTime at;
+    bool hasTime = false;
+};
 
-namespace DocumentText {
-
-std::optional<QDateTime> parseMoment(const QString &raw)
+// The ISO 8601 forms the portal writes, matched whole: a date, or a date and a time of day
+// (hours and minutes, optional seconds and fraction) with an optional "Z" or offset. Anything
+// else ("2025-03-10 14:30:00 WIB", "2025/03/10", "2025-03-10 25:61") is no moment: Qt's own
+// reader would take the date in front and invent the time 00:00.
+std::optional<Moment> readMoment(const QString &raw)
 {
     QString text = raw.trimmed();
     if (text.isEmpty())
@@ -27,16 +36,60 @@ std::optional<QDateTime> parseMoment(const QString &raw)
     if (space >= 0)
         text[space] = u'T';
 
-    QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!moment.isValid()) {
-        const QDate date = QDate::fromString(text, Qt::ISODate);
-        if (!date.isValid())
-            return std::nullopt;
-        moment = QDateTime(date, QTime(0, 0));
+    static const QRegularExpression form(
+        u"^(\\d{4})-(\\d{2})-(\\d{2})"
+        u"(?:T(\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d{1,9}))?)?(Z|[+-]\\d{2}(?::?\\d{2})?)?)?$"_s);
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    if (!match.hasCaptured(4))
+        return Moment{QDateTime(date, QTime(0, 0), QTimeZone::utc()), false};
+
+    const int milliseconds = match.hasCaptured(7) ? match.captured(7).left(3).leftJustified(3, u'0').toInt() : 0;
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(),
+                     match.hasCaptured(6) ? match.captured(6).toInt() : 0, milliseconds);
+    if (!time.isValid())
+        return std::nullopt;
+
+    const QString zone = match.captured(8);
+    if (zone.isEmpty()) {
+        // No zone: the time as written. It is kept in a UTC value so that the computer's own zone
+        // can neither shift it nor reject it (a time that daylight saving skips there is still
+        // the time the portal wrote).
+        return Moment{QDateTime(date, time, QTimeZone::utc()), true};
     }
-    if (moment.timeSpec() == Qt::OffsetFromUTC || moment.timeSpec() == Qt::UTC)
-        moment = moment.toUTC();
-    return moment;
+    if (zone == u"Z"_s)
+        return Moment{QDateTime(date, time, QTimeZone::utc()), true};
+    const QString digits = QString(zone).remove(u':');
+    const int hours = digits.mid(1, 2).toInt();
+    const int minutes = digits.size() > 3 ? digits.mid(3, 2).toInt() : 0;
+    if (hours > 14 || minutes > 59)
+        return std::nullopt;
+    const int offset = (zone.startsWith(u'-') ? -1 : 1) * (hours * 3600 + minutes * 60);
+    return Moment{QDateTime(date, time, QTimeZone(offset)).toUTC(), true};
+}
+
+} // namespace
+
+namespace DocumentText {
+
+std::optional<QDateTime> parseMoment(const QString &raw)
+{
+    const std::optional<Moment> moment = readMoment(raw);
+    if (!moment)
+        return std::nullopt;
+    return moment->at;
+}
+
+std::optional<QTime> timeOfDay(const QString &text)
+{
+    const std::optional<Moment> moment = readMoment(text);
+    if (!moment || !moment->hasTime)
+        return std::nullopt;
+    return moment->at.time();
 }
 
 QString receiptDateTime(const QDateTime &moment)

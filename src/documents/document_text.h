@@ -10,9 +10,13 @@
 namespace DocumentText {
 
 // Reads a portal date or date-time: trimmed, the first blank taken as the "T" of ISO 8601, a
-// time optional. A moment written with a zone or offset is returned in UTC; one without is
-// kept as written (no conversion to local time).
+// time optional. Only the whole ISO form counts; any other text is no moment. A moment written
+// with a zone or offset is returned in UTC; one without is kept as written (no conversion to
+// local time), also in UTC, so that its date and time read back as written.
 std::optional<QDateTime> parseMoment(const QString &text);
+// The time of day of a moment that names one; nothing for a date alone or a text that is no
+// moment, so that no document invents a time.
+std::optional<QTime> timeOfDay(const QString &text);
 
 // "DD/MM/YYYY HH:MM"; an empty text gives "-" and a text that is no date comes back trimmed.
 QString receiptDateTime(const QString &text);

@@ -100,21 +100,16 @@ void InvoicePainter::paint(const InvoiceContent &c, const ClinicIdentity &clinic
 void InvoicePainter::paintHeader(const InvoiceContent &c, const ClinicIdentity &clinic, const QImage &logo)
 {
     // Right: the document's name, state, number and date, each right-aligned.
-    std::vector<Paragraph> right;
-    right.push_back(paragraph({u"INVOICE"_s, bold(24.75), ink}, 0));
-    right.push_back(paragraph({c.headline, bold(9), ink}, 0));
-    right.push_back(paragraph({c.invoiceNumber, bold(12.75), darkBlue}, 0));
-    right.push_back(paragraph({DocumentText::shortDateTime(c.issuedAt), regular(9), ink}, 0));
-    double rightWidth = 0;
-    double rightHeight = 0;
-    for (const Paragraph &p : right) {
-        rightWidth = std::max(rightWidth, p->naturalWidth());
-        rightHeight += p->height();
-    }
-    rightWidth = std::min(rightWidth, width() / 2);
+    // A number longer than half the page wraps there instead of running into the clinic's name.
+    const RightColumn right({{u"INVOICE"_s, bold(24.75), ink},
+                             {c.headline, bold(9), ink},
+                             {c.invoiceNumber, bold(12.75), darkBlue},
+                             {DocumentText::shortDateTime(c.issuedAt), regular(9), ink}},
+                            width() / 2, m_writer);
+    const double rightHeight = right.height();
 
     // Left: logo and the clinic's identity, in the width that is left.
-    const double leftWidth = width() - rightWidth - 13.5;
+    const double leftWidth = width() - right.width() - 13.5;
     const bool hasLogo = !logo.isNull();
     const double textX = m_left + (hasLogo ? logoWidth + 9.75 : 0);
     const double textWidth = leftWidth - (hasLogo ? logoWidth + 9.75 : 0);
@@ -138,11 +133,7 @@ void InvoicePainter::paintHeader(const InvoiceContent &c, const ClinicIdentity &
         p->draw(m_painter, {textX, y});
         y += p->height();
     }
-    y = m_y + (rowHeight - rightHeight) / 2;
-    for (const Paragraph &p : right) {
-        p->draw(m_painter, {m_right - p->naturalWidth(), y});
-        y += p->height();
-    }
+    right.draw(m_painter, m_right, m_y + (rowHeight - rightHeight) / 2);
     m_y += rowHeight;
 
     // The heavy rule under the header.

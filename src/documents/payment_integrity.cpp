@@ -58,5 +58,11 @@ bool PaymentIntegrity::hasInconsistentCashAmounts(const QJsonObject &payment, do
         return false;
     if (!isPresent(payment.value(u"change_amount"_s)))
         return false;
-    return std::fabs(received - amount - change) > 0.02;
+    return std::fabs(cents(received) - cents(amount) - cents(change)) > 2.0;
+}
+
+double PaymentIntegrity::cents(double amount)
+{
+    // Whole cents stay exact in a double far beyond any clinic's amounts.
+    return std::round(amount * 100.0);
 }

@@ -19,4 +19,9 @@ public:
     // records without those figures, are never judged.
     static bool hasInconsistentCashAmounts(const QJsonObject &payment, double amount, double change,
                                            double received);
+
+    // An amount in whole cents. The tolerances of these checks are judged in cents, each figure
+    // rounded on its own as it was typed or stored: 400000.02 - 300000 - 100000 is 0.0200000000186
+    // in binary floating point, which a plain comparison would take for more than two cents.
+    static double cents(double amount);
 };

@@ -57,3 +57,52 @@ void PdfParagraph::draw(QPainter &painter, QPointF topLeftPt) const
 {
     m_layout->draw(&painter, QPointF(m_units.toDevice(topLeftPt.x()), m_units.toDevice(topLeftPt.y())));
 }
+
+QStringList PdfParagraph::wrappedLines(const TextRun &run, double widthPt, const QPaintDevice &device)
+{
+    const PdfUnits units(device);
+    QString text = run.text;
+    text.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(text, run.font, &device);
+    QTextOption option(Qt::AlignLeft);
+    option.setUseDesignMetrics(true);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(units.toDevice(widthPt));
+        QString piece = text.mid(line.textStart(), line.textLength());
+        while (!piece.isEmpty() && (piece.back() == QChar::LineSeparator || piece.back().isSpace()))
+            piece.chop(1);
+        lines.append(piece);
+    }
+    layout.endLayout();
+    return lines;
+}
+
+RightColumn::RightColumn(const QList<TextRun> &lines, double maxWidthPt, const QPaintDevice &device)
+{
+    for (const TextRun &run : lines) {
+        auto natural = std::make_shared<PdfParagraph>(run, 0, Qt::AlignLeft, device);
+        if (natural->naturalWidth() <= maxWidthPt) {
+            m_lines.push_back({natural, false});
+            m_width = std::max(m_width, natural->naturalWidth());
+        } else {
+            m_lines.push_back({std::make_shared<PdfParagraph>(run, maxWidthPt, Qt::AlignRight, device), true});
+            m_width = maxWidthPt;
+        }
+        m_height += m_lines.back().paragraph->height();
+    }
+}
+
+void RightColumn::draw(QPainter &painter, double rightEdgePt, double topPt) const
+{
+    double y = topPt;
+    for (const Line &line : m_lines) {
+        // A wrapped line is aligned within the full column; the others by their own width.
+        const double x = line.wrapped ? rightEdgePt - m_width : rightEdgePt - line.paragraph->naturalWidth();
+        line.paragraph->draw(painter, {x, y});
+        y += line.paragraph->height();
+    }
+}

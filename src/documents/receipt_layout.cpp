@@ -1,10 +1,45 @@
 #include "documents/receipt_layout.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
 
 static_assert(ReceiptLayout::maxLinesPerPage == 28);
+
+namespace {
+
+// Columns are characters (code points): an emoji or a rare CJK character outside the Basic
+// Multilingual Plane is two UTF-16 units in a QString but one character on the printed line.
+qsizetype columns(QStringView text)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        ++count;
+    }
+    return count;
+}
+
+// The UTF-16 length of the first n characters, so that a cut never splits a surrogate pair.
+qsizetype unitsOf(QStringView text, qsizetype n)
+{
+    qsizetype i = 0;
+    for (qsizetype taken = 0; taken < n && i < text.size(); ++taken) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        ++i;
+    }
+    return i;
+}
+
+QString blanks(qsizetype n)
+{
+    return QString(std::max<qsizetype>(0, n), u' ');
+}
+
+} // namespace
 
 QString ReceiptLayout::clean(const QString &text)
 {
@@ -21,9 +56,10 @@ QString ReceiptLayout::separator()
 QString ReceiptLayout::center(const QString &text)
 {
     const QString cleaned = clean(text);
-    if (cleaned.size() >= lineWidth)
+    const qsizetype length = columns(cleaned);
+    if (length >= lineWidth)
         return cleaned;
-    return QString((lineWidth - cleaned.size()) / 2, u' ') + cleaned;
+    return blanks((lineWidth - length) / 2) + cleaned;
 }
 
 QStringList ReceiptLayout::wrap(const QString &text, int width)
@@ -38,17 +74,18 @@ QStringList ReceiptLayout::wrap(const QString &text, int width)
     QString current;
     const QStringList words = cleaned.split(u' ');
     for (QString word : words) {
-        while (word.size() > width) {
+        while (columns(word) > width) {
             if (!current.isEmpty()) {
                 lines.append(current);
                 current.clear();
             }
-            lines.append(word.left(width));
-            word = word.mid(width);
+            const qsizetype cut = unitsOf(word, width);
+            lines.append(word.left(cut));
+            word = word.mid(cut);
         }
         if (word.isEmpty())
             continue;
-        if (!current.isEmpty() && current.size() + 1 + word.size() <= width) {
+        if (!current.isEmpty() && columns(current) + 1 + columns(word) <= width) {
             current += u' ' + word;
             continue;
         }
@@ -63,13 +100,14 @@ QStringList ReceiptLayout::wrap(const QString &text, int width)
 
 QString ReceiptLayout::labelPrefix(const QString &label)
 {
-    return clean(label).leftJustified(labelWidth, u' ') + u": "_s;
+    const QString cleaned = clean(label);
+    return cleaned + blanks(labelWidth - columns(cleaned)) + u": "_s;
 }
 
 QStringList ReceiptLayout::labelRow(const QString &label, const QString &value)
 {
     const QString prefix = labelPrefix(label);
-    const qsizetype indent = prefix.size();
+    const qsizetype indent = columns(prefix);
     const QString shown = clean(value).isEmpty() ? u"-"_s : value;
     const QStringList pieces = wrap(shown, static_cast<int>(lineWidth - indent));
 
@@ -77,7 +115,7 @@ QStringList ReceiptLayout::labelRow(const QString &label, const QString &value)
     lines.reserve(pieces.size());
     lines.append(prefix + pieces.first());
     for (qsizetype i = 1; i < pieces.size(); ++i)
-        lines.append(QString(indent, u' ') + pieces.at(i));
+        lines.append(blanks(indent) + pieces.at(i));
     return lines;
 }
 
@@ -85,13 +123,13 @@ QStringList ReceiptLayout::moneyRow(const QString &label, const QString &value)
 {
     const QString prefix = labelPrefix(label);
     const QString cleaned = clean(value);
-    const qsizetype gap = lineWidth - prefix.size() - cleaned.size();
+    const qsizetype gap = lineWidth - columns(prefix) - columns(cleaned);
     if (gap >= 1)
-        return {prefix + QString(gap, u' ') + cleaned};
+        return {prefix + blanks(gap) + cleaned};
 
     QStringList lines = wrap(prefix, lineWidth);
     for (const QString &piece : wrap(cleaned, lineWidth))
-        lines.append(piece.rightJustified(lineWidth, u' '));
+        lines.append(blanks(lineWidth - columns(piece)) + piece);
     return lines;
 }
 

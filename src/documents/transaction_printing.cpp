@@ -368,9 +368,13 @@ InvoiceContent invoiceContent(const QJsonObject &invoice, const QDateTime &now)
 
     if (c.installment && paidSoFar > 0.005) {
         double recorded = openingPaid;
-        for (const Payment &payment : payments)
-            recorded += readNumber(payment.record, {u"amount"_s, u"paid_amount"_s});
-        if (std::fabs(recorded - paidSoFar) > 0.02) {
+        double recordedCents = PaymentIntegrity::cents(openingPaid);
+        for (const Payment &payment : payments) {
+            const double amount = readNumber(payment.record, {u"amount"_s, u"paid_amount"_s});
+            recorded += amount;
+            recordedCents += PaymentIntegrity::cents(amount);
+        }
+        if (std::fabs(recordedCents - PaymentIntegrity::cents(paidSoFar)) > 2.0) {
             throw StateError(u"Riwayat cicilan tidak sesuai akumulasi tagihan: pembayaran tercatat "_s + idr(recorded)
                              + u", total dibayar "_s + idr(paidSoFar)
                              + u". Periksa pembayaran historis dan detail Core API sebelum mencetak."_s);

@@ -129,7 +129,7 @@ QLineEdit *makeAuthInput(const QString &objectName, char32_t icon, const QString
     input->setObjectName(objectName);
     input->setPlaceholderText(placeholder);
     input->setMinimumHeight(42);
-    input->addAction(Icons::icon(icon, Theme::Ink), QLineEdit::LeadingPosition);
+    Theme::addLeadingIcon(input, icon);
     return input;
 }
 
@@ -138,12 +138,16 @@ void addPasswordToggle(QLineEdit *input, const QString &toggleObjectName)
     input->setEchoMode(QLineEdit::Password);
     auto *toggle = input->addAction(Icons::icon(Icons::Visibility, Theme::Ink), QLineEdit::TrailingPosition);
     toggle->setObjectName(toggleObjectName);
+    // The eye is announced by what it does; its text is the name of the button that shows it.
+    toggle->setText(u"Tampilkan password"_s);
     toggle->setToolTip(u"Tampilkan password"_s);
     QObject::connect(toggle, &QAction::triggered, input, [input, toggle] {
         const bool hidden = input->echoMode() == QLineEdit::Password;
         input->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
         toggle->setIcon(Icons::icon(hidden ? Icons::VisibilityOff : Icons::Visibility, Theme::Ink));
-        toggle->setToolTip(hidden ? u"Sembunyikan password"_s : u"Tampilkan password"_s);
+        const QString action = hidden ? u"Sembunyikan password"_s : u"Tampilkan password"_s;
+        toggle->setText(action);
+        toggle->setToolTip(action);
     });
 }
 
@@ -175,6 +179,7 @@ AuthLayout::AuthLayout(QWidget *brand, QWidget *form, const QColor &narrowColor,
 
     centre->setAutoFillBackground(true);
     m_scroll->setWidget(centre);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     auto *areaLayout = new QVBoxLayout(m_formArea);

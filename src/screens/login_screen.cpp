@@ -80,13 +80,13 @@ QWidget *LoginScreen::loginCard()
     column->addWidget(lead);
     column->addSpacing(12);
 
-    column->addWidget(Theme::fieldLabel(u"ID Karyawan"_s));
     m_employeeId = makeAuthInput(u"employeeIdInput"_s, Icons::Badge, u"Contoh: 2618100007"_s);
+    column->addWidget(Theme::fieldLabel(u"ID Karyawan"_s, m_employeeId, nullptr));
     column->addWidget(m_employeeId);
     column->addSpacing(6);
 
-    column->addWidget(Theme::fieldLabel(u"Password"_s));
     m_password = makeAuthInput(u"passwordInput"_s, Icons::Lock, QString());
+    column->addWidget(Theme::fieldLabel(u"Password"_s, m_password, nullptr));
     addPasswordToggle(m_password, u"passwordVisibilityToggle"_s);
     connect(m_password, &QLineEdit::returnPressed, this, &LoginScreen::login);
     column->addWidget(m_password);

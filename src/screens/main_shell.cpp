@@ -14,7 +14,10 @@
 #include "ui/icons.h"
 #include "ui/theme.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,24 +26,29 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 // One menu entry: icon and label; ink when selected, transparent otherwise. The change of
-// background eases over 200 ms.
-class NavButton final : public QWidget
+// background eases over 200 ms. It is a button to the keyboard and to a screen reader: Space or
+// Enter chooses it, the arrow keys move to the entry above or below, and a frame marks the focus.
+class NavButton final : public QAbstractButton
 {
     Q_OBJECT
 
 public:
     NavButton(const NavItem &item, QWidget *parent = nullptr)
-        : QWidget(parent)
+        : QAbstractButton(parent)
         , m_item(item)
         , m_animation(new QVariantAnimation(this))
     {
         setObjectName(u"nav_"_s + item.key);
+        setText(item.label);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(40);
         setAccessibleName(item.label);
+        setFocusPolicy(Qt::ClickFocus);
         m_animation->setDuration(200);
         m_animation->setStartValue(0.0);
         m_animation->setEndValue(1.0);
@@ -48,6 +56,7 @@ public:
             m_progress = value.toReal();
             update();
         });
+        connect(this, &QAbstractButton::clicked, this, [this] { Q_EMIT chosen(m_item.key); });
     }
 
     const NavItem &item() const { return m_item; }
@@ -68,14 +77,47 @@ public:
         }
     }
 
+    QSize sizeHint() const override { return {200, 40}; }
+
 Q_SIGNALS:
-    void clicked(const QString &key);
+    void chosen(const QString &key);
+    // Up or Down on the entry: the menu moves the focus by one entry.
+    void stepRequested(int step);
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
+    void keyPressEvent(QKeyEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            Q_EMIT clicked(m_item.key);
+        switch (event->key()) {
+        case Qt::Key_Up:
+            Q_EMIT stepRequested(-1);
+            return;
+        case Qt::Key_Down:
+            Q_EMIT stepRequested(1);
+            return;
+        case Qt::Key_Home:
+            Q_EMIT stepRequested(-1000);
+            return;
+        case Qt::Key_End:
+            Q_EMIT stepRequested(1000);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            click();
+            return;
+        default:
+            QAbstractButton::keyPressEvent(event);
+        }
+    }
+
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QAbstractButton::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QAbstractButton::focusOutEvent(event);
+        update();
     }
 
     void paintEvent(QPaintEvent *) override
@@ -96,6 +138,12 @@ protected:
             painter.setBrush(hover);
             painter.drawRoundedRect(box, 3, 3);
         }
+        // The keyboard focus: an ink frame, a white one inside on the ink of the chosen entry.
+        if (hasFocus()) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(m_progress > 0.5 ? Theme::Accent : Theme::Ink, 2));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 3, 3);
+        }
         const QColor ink = m_progress > 0.5 ? Theme::White : Theme::Ink;
         painter.drawPixmap(QPoint(12, (height() - 20) / 2),
                            Icons::pixmap(m_item.icon, 20, ink, devicePixelRatioF()));
@@ -105,8 +153,16 @@ protected:
                          fontMetrics().elidedText(m_item.label, Qt::ElideRight, width() - 48));
     }
 
-    void enterEvent(QEnterEvent *) override { update(); }
-    void leaveEvent(QEvent *) override { update(); }
+    void enterEvent(QEnterEvent *event) override
+    {
+        QAbstractButton::enterEvent(event);
+        update();
+    }
+    void leaveEvent(QEvent *event) override
+    {
+        QAbstractButton::leaveEvent(event);
+        update();
+    }
 
 private:
     NavItem m_item;
@@ -215,7 +271,8 @@ QWidget *MainShell::sidebar()
             menuLayout->addWidget(heading);
         }
         auto *button = new NavButton(item);
-        connect(button, &NavButton::clicked, this, &MainShell::select);
+        connect(button, &NavButton::chosen, this, &MainShell::select);
+        connect(button, &NavButton::stepRequested, this, [this, button](int step) { stepNavigation(button, step); });
         m_navButtons.append(button);
         menuLayout->addWidget(button);
     }
@@ -227,6 +284,8 @@ QWidget *MainShell::sidebar()
     }
     menuLayout->addStretch(1);
     auto *scroll = new QScrollArea;
+    // The menu's entries are the stop; the area around them is none.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(menu);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -327,17 +386,57 @@ QWidget *MainShell::topBar()
     return bar;
 }
 
+void MainShell::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Right after login nothing has the focus: the keyboard starts in the menu, on the chosen
+    // entry, so that Tab and the arrow keys work from the first key.
+    if (!QApplication::focusWidget() || !isAncestorOf(QApplication::focusWidget())) {
+        if (QWidget *entry = focusProxy())
+            entry->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void MainShell::select(const QString &key)
 {
     m_selectedKey = key;
     showCurrent();
 }
 
+void MainShell::stepNavigation(NavButton *from, int step)
+{
+    const qsizetype at = m_navButtons.indexOf(from);
+    if (at < 0 || m_navButtons.isEmpty())
+        return;
+    const qsizetype to = std::clamp<qsizetype>(at + step, 0, m_navButtons.size() - 1);
+    focusNavigation(m_navButtons.at(to));
+}
+
+void MainShell::focusNavigation(NavButton *button)
+{
+    // One entry of the menu is in the Tab order at a time (the chosen one, or the one the arrows
+    // moved to), so that Tab goes from the menu to the page in one step.
+    for (NavButton *entry : std::as_const(m_navButtons))
+        entry->setFocusPolicy(entry == button ? Qt::StrongFocus : Qt::ClickFocus);
+    if (button && button->isVisible())
+        button->setFocus(Qt::OtherFocusReason);
+}
+
 void MainShell::showCurrent()
 {
     const NavItem *item = currentNavItem(m_items, m_selectedKey);
+    NavButton *chosen = nullptr;
+    for (NavButton *button : std::as_const(m_navButtons)) {
+        const bool selected = item && button->item().key == item->key;
+        button->setSelected(selected);
+        if (selected)
+            chosen = button;
+    }
+    // The chosen entry is the menu's place in the Tab order; the focus stays where it is. Giving
+    // the shell the focus (as the root does after login) puts it on that entry.
     for (NavButton *button : std::as_const(m_navButtons))
-        button->setSelected(item && button->item().key == item->key);
+        button->setFocusPolicy(button == chosen ? Qt::StrongFocus : Qt::ClickFocus);
+    setFocusProxy(chosen);
 
     m_topIcon->setPixmap(Icons::pixmap(item ? item->icon : Icons::Home, 20, Theme::Ink, devicePixelRatioF()));
     m_topTitle->setText(item ? item->label : u"NOLVARI Zadeduduro System"_s);

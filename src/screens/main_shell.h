@@ -25,12 +25,18 @@ public:
     // Chooses a menu entry as a click does; the entry's page is built afresh.
     void select(const QString &key);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QWidget *sidebar();
     QWidget *topBar();
     QWidget *userCard();
     QWidget *buildPage(const NavItem &item);
     void showCurrent();
+    // The arrow keys in the menu: the focus moves by step entries (clamped to the ends).
+    void stepNavigation(NavButton *from, int step);
+    void focusNavigation(NavButton *button);
 
     SessionController *m_controller;
     QList<NavItem> m_items; // computed once: a new login opens a new shell

@@ -46,14 +46,14 @@ QWidget *PairingScreen::form()
     column->addWidget(lead);
     column->addSpacing(12);
 
-    column->addWidget(Theme::fieldLabel(u"Alamat Vevozivi Reruvo"_s));
     m_server = makeAuthInput(u"serverInput"_s, Icons::Dns, m_controller->defaultServerUrl());
+    column->addWidget(Theme::fieldLabel(u"Alamat Vevozivi Reruvo"_s, m_server, nullptr));
     m_server->setText(m_controller->serverUrl()); // filled once; later changes never overwrite typing
     column->addWidget(m_server);
     column->addSpacing(6);
 
-    column->addWidget(Theme::fieldLabel(u"ID Klinik"_s));
     m_clinicCode = makeAuthInput(u"clinicCodeInput"_s, Icons::LocalHospital, u"Contoh: NVR0001"_s);
+    column->addWidget(Theme::fieldLabel(u"ID Klinik"_s, m_clinicCode, nullptr));
     connect(m_clinicCode, &QLineEdit::textEdited, this, [this](const QString &text) {
         const QString upper = text.toUpper();
         if (upper != text) {
@@ -65,8 +65,8 @@ QWidget *PairingScreen::form()
     column->addWidget(m_clinicCode);
     column->addSpacing(6);
 
-    column->addWidget(Theme::fieldLabel(u"Password Integrasi"_s));
     m_password = makeAuthInput(u"integrationPasswordInput"_s, Icons::Key, QString());
+    column->addWidget(Theme::fieldLabel(u"Password Integrasi"_s, m_password, nullptr));
     addPasswordToggle(m_password, u"passwordVisibilityToggle"_s);
     connect(m_password, &QLineEdit::returnPressed, this, &PairingScreen::pair);
     column->addWidget(m_password);

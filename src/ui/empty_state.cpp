@@ -28,7 +28,9 @@ EmptyState::EmptyState(const QString &title, const QString &message, Icons::Code
     m_title->setAlignment(Qt::AlignCenter);
     m_message->setObjectName(u"emptyStateMessage"_s);
     m_message->setAlignment(Qt::AlignCenter);
-    m_message->setVisible(!message.isEmpty());
+    // Only hidden before it has a parent: shown, it would open as a window of its own.
+    if (message.isEmpty())
+        m_message->hide();
 
     auto *column = new QWidget;
     auto *content = new QVBoxLayout(column);

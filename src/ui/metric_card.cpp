@@ -39,7 +39,9 @@ MetricCard::MetricCard(const QString &label, const QString &value, Icons::Code i
     m_note->setObjectName(u"metricNote"_s);
     m_note->setFont(Theme::body(10.5, 600));
     m_note->setWordWrap(true);
-    m_note->setVisible(!note.isEmpty());
+    // Only hidden before it has a parent: shown, it would open as a window of its own.
+    if (note.isEmpty())
+        m_note->hide();
 
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);

@@ -37,7 +37,10 @@ PageHeader::PageHeader(const QString &title, const QString &subtitle, const QLis
     m_subtitle->setFont(Theme::body(14, 500));
     m_subtitle->setWordWrap(true);
     m_subtitle->setMaximumWidth(760);
-    m_subtitle->setVisible(!subtitle.isEmpty());
+    // Only ever hidden here: showing a widget that has no parent yet opens it as a window of its
+    // own for a moment, which takes the keyboard focus away from the program's window.
+    if (subtitle.isEmpty())
+        m_subtitle->hide();
 
     auto *textColumn = new QWidget;
     // When the window is narrow the actions give way first, so the title keeps a readable width.
@@ -56,7 +59,8 @@ PageHeader::PageHeader(const QString &title, const QString &subtitle, const QLis
     m_actions->setSizePolicy(policy);
     for (QWidget *action : actions)
         m_actionsLayout->addWidget(action);
-    m_actions->setVisible(!actions.isEmpty());
+    if (actions.isEmpty())
+        m_actions->hide();
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -229,12 +229,18 @@ QCoro::Task<void> AppPdfPreviewDialog::show(PdfProducer producer, QWidget *conte
         ~ClearOpenFlag() { previewOpen = false; }
     } clearOpenFlag;
 
+    // The preview stands over the window it was asked from (a dialog, such as the checkout's
+    // confirmation, keeps it above itself), but takes its size from the main window: sized from a
+    // 500-pixel confirmation it would open at its minimum.
     QWidget *window = context ? context->window() : nullptr;
+    QWidget *mainWindow = window;
+    while (mainWindow && mainWindow->parentWidget())
+        mainWindow = mainWindow->parentWidget()->window();
     QPointer<PdfPreviewDialog> dialog =
         new PdfPreviewDialog(std::move(producer), documentName, pageFormat, title, PrintService::current(), window);
-    if (window) {
-        dialog->resize(PdfPreviewDialog::sizeFor(window->size()));
-        dialog->move(window->geometry().center() - dialog->rect().center());
+    if (mainWindow) {
+        dialog->resize(PdfPreviewDialog::sizeFor(mainWindow->size()));
+        dialog->move(mainWindow->geometry().center() - dialog->rect().center());
     } else {
         dialog->resize(PdfPreviewDialog::sizeFor({}));
     }

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -18,8 +19,26 @@ SearchToolbar::SearchToolbar(const QString &hint, QWidget *parent)
     m_input->setObjectName(u"searchInput"_s);
     m_input->setPlaceholderText(hint);
     m_input->setClearButtonEnabled(true);
-    m_input->addAction(Icons::icon(Icons::Search, Theme::Ink), QLineEdit::LeadingPosition);
+    Theme::addLeadingIcon(m_input, Icons::Search);
     m_input->installEventFilter(this);
+    // The hint says what is searched; it is the field's name for a screen reader too.
+    QString name = hint.trimmed();
+    while (name.endsWith(u'.') || name.endsWith(u'\u2026'))
+        name.chop(1);
+    m_input->setAccessibleName(name);
+    // Qt's clear button inside the field is a button of its own that must say what it does.
+    if (auto *clear = m_input->findChild<QAction *>(u"_q_qlineeditclearaction"_s)) {
+        clear->setText(u"Hapus pencarian"_s);
+        clear->setToolTip(u"Hapus pencarian"_s);
+    }
+    // Ctrl+F reaches the search of the window from anywhere in it.
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this, [this] {
+        m_input->setFocus(Qt::ShortcutFocusReason);
+        m_input->selectAll();
+    });
+    m_input->setToolTip(Theme::withShortcut(name, QKeySequence::Find));
 
     m_button->setObjectName(u"searchButton"_s);
     // Inside a dialog the button must not become the default one: Enter belongs to the input.

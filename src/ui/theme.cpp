@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGraphicsDropShadowEffect>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
@@ -736,6 +738,63 @@ QLabel *fieldLabel(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setProperty("role", u"fieldLabel"_s);
     return label;
+}
+
+QLabel *fieldLabel(const QString &text, QWidget *field, QWidget *parent)
+{
+    QLabel *label = fieldLabel(text, parent);
+    labelFor(label, field);
+    return label;
+}
+
+void labelFor(QLabel *label, QWidget *field)
+{
+    if (!label || !field)
+        return;
+    label->setBuddy(field);
+    QString name = label->text().trimmed();
+    if (name.endsWith(u'*'))
+        name = name.chopped(1).trimmed();
+    field->setAccessibleName(name);
+}
+
+void addLeadingIcon(QLineEdit *field, Icons::Code icon)
+{
+    constexpr int iconSize = 18;
+    constexpr int inset = 10; // the field's border and padding
+    auto *mark = new Icons::IconLabel(icon, iconSize, Ink, field);
+    mark->setObjectName(u"leadingIcon"_s);
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mark->setFocusPolicy(Qt::NoFocus);
+    QMargins margins = field->textMargins();
+    margins.setLeft(iconSize + 6);
+    field->setTextMargins(margins);
+
+    // Kept in the middle of the field's height whatever size the layout gives the field.
+    struct Placer final : QObject
+    {
+        QWidget *mark;
+        Placer(QObject *parent, QWidget *icon)
+            : QObject(parent)
+            , mark(icon)
+        {
+        }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+                auto *owner = static_cast<QWidget *>(watched);
+                mark->move(inset, (owner->height() - mark->height()) / 2);
+            }
+            return false;
+        }
+    };
+    field->installEventFilter(new Placer(field, mark));
+    mark->move(inset, (field->height() - mark->height()) / 2);
+}
+
+QString withShortcut(const QString &text, const QKeySequence &shortcut)
+{
+    return text + u" ("_s + shortcut.toString(QKeySequence::NativeText) + u')';
 }
 
 QLabel *mutedLabel(const QString &text, QWidget *parent)

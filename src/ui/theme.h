@@ -9,7 +9,9 @@
 
 class QAbstractButton;
 class QApplication;
+class QKeySequence;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QStyle;
 class QToolButton;
@@ -79,6 +81,16 @@ bool hasFieldError(const QWidget *field);
 // Labels of the kinds the screens use: a field label (ink, weight 700), muted text, a heading
 // in the heading face, and the error box (#FFD8D3, ink border) that dialogs keep under a form.
 QLabel *fieldLabel(const QString &text, QWidget *parent = nullptr);
+// The label over a field, naming it: the label is the field's buddy, and the field's accessible
+// name is the label's text (without a trailing "*"), so that a screen reader announces a field
+// by what the eye reads above it.
+QLabel *fieldLabel(const QString &text, QWidget *field, QWidget *parent);
+void labelFor(QLabel *label, QWidget *field);
+// A decorative icon at the start of a text field. Unlike QLineEdit::addAction it is no button:
+// a screen reader does not meet an unnamed button inside every search field.
+void addLeadingIcon(QLineEdit *field, Icons::Code icon);
+// A text with its keyboard shortcut as tooltips show it: "Pilih pasien (F2)".
+QString withShortcut(const QString &text, const QKeySequence &shortcut);
 QLabel *mutedLabel(const QString &text, QWidget *parent = nullptr);
 QLabel *headingLabel(const QString &text, qreal pixelSize = 20, int weight = 900, QWidget *parent = nullptr);
 QLabel *errorBox(const QString &text = QString(), QWidget *parent = nullptr);

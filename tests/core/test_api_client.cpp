@@ -433,6 +433,26 @@ private Q_SLOTS:
         QCOMPARE(error->errorCode(), std::optional<QString>(u"invalid_employee_credentials"_s));
     }
 
+    // Qt reports a 407 as a proxy error; from the portal it is an answer like any other, and its
+    // JSON is the failure, not "no connection".
+    void proxyAuthenticationStatusIsDecoded()
+    {
+        ScriptedPortal portal;
+        QVERIFY(portal.isListening());
+        portal.onGet(u"/p.php"_s,
+                     ScriptedAnswer::json(QJsonObject{{u"ok"_s, false},
+                                                      {u"message"_s, u"Akses jaringan klinik ditolak."_s},
+                                                      {u"error"_s, u"network_denied"_s}},
+                                          407)
+                         .withHeader("Proxy-Authenticate", "Basic realm=\"klinik\""));
+        const auto result = runTask(clientFor(portal, u"t"_s, withTimeout(3s)).get(u"/p.php"_s), 10s);
+        const auto error = failureAs<ApiException>(result);
+        QVERIFY(error.has_value());
+        QCOMPARE(error->message(), u"Akses jaringan klinik ditolak."_s);
+        QCOMPARE(error->statusCode(), std::optional<int>(407));
+        QCOMPARE(error->errorCode(), std::optional<QString>(u"network_denied"_s));
+    }
+
     // The pure decoder agrees with the wire for answers that Qt itself would not deliver as sent.
     void decodeStatusesDirectly()
     {
@@ -593,6 +613,7 @@ private Q_SLOTS:
     {
         QCOMPARE(ApiClient::Options{}.responseStartTimeout, std::chrono::milliseconds(20000));
         QCOMPARE(ApiClient(u"http://x"_s, {}).options().responseStartTimeout, std::chrono::milliseconds(20000));
+        QCOMPARE(ApiClient::Options{}.bodyIdleTimeout, std::chrono::milliseconds(60000));
     }
 
     void silentServerRunsIntoTheTimeLimit_data()
@@ -647,6 +668,51 @@ private Q_SLOTS:
         QVERIFY(result.ok());
         QVERIFY2(clock.elapsed() > 600, "the body must really have arrived after the limit");
         QCOMPARE(*result.value, expected);
+    }
+
+    // A body that stops coming once the answer has started (a TLS peer that sent its close
+    // notice but keeps the connection open looks the same) ends with the connection message
+    // instead of keeping the page busy for good; a body that keeps coming, however slowly, is read.
+    void stalledBodyEndsAfterItsIdleLimit_data()
+    {
+        QTest::addColumn<ScriptedPortal::Transport>("transport");
+        QTest::newRow("http") << ScriptedPortal::Transport::Http;
+        QTest::newRow("https") << ScriptedPortal::Transport::Https;
+    }
+    void stalledBodyEndsAfterItsIdleLimit()
+    {
+        QFETCH(ScriptedPortal::Transport, transport);
+        ScriptedPortal portal(transport);
+        QVERIFY2(portal.isListening(), qPrintable(portal.errorString()));
+        ScriptedAnswer cut;
+        cut.raw = QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 400\r\n\r\n"
+                             "{\"ok\":true,\"data\":[");
+        portal.onGet(u"/cut.php"_s, cut);
+        ApiClient::Options options = withTimeout(5s);
+        options.bodyIdleTimeout = 400ms;
+        options.extraCaCertificates = portal.caCertificates();
+
+        QElapsedTimer clock;
+        clock.start();
+        const auto result = runTask(clientFor(portal, {}, options).get(u"/cut.php"_s), 10s);
+        QVERIFY(result.finished);
+        QVERIFY2(clock.elapsed() >= 350 && clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        const auto error = failureAs<ApiException>(result);
+        QVERIFY(error.has_value());
+        QVERIFY2(error->message().startsWith(connectionPrefix), qPrintable(error->message()));
+        QVERIFY(!error->statusCode().has_value());
+
+        // The same limit does not cut a body that trickles in pauses shorter than it.
+        QJsonArray rows;
+        for (int i = 0; i < 20; ++i)
+            rows.append(QJsonObject{{u"id"_s, i}});
+        const QJsonObject expected{{u"ok"_s, true}, {u"data"_s, rows}};
+        portal.onGet(u"/slow.php"_s, ScriptedAnswer::json(expected).trickled(40, 150ms));
+        clock.restart();
+        const auto slow = runTask(clientFor(portal, {}, options).get(u"/slow.php"_s), 10s);
+        QVERIFY(slow.ok());
+        QVERIFY2(clock.elapsed() > 800, "the body must really have taken longer than the idle limit");
+        QCOMPARE(*slow.value, expected);
     }
 
     void connectionFailures_data()

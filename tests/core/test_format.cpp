@@ -1,5 +1,6 @@
 #include "core/api/api_number.h"
 #include "core/format/format.h"
+#include "core/json/record_read.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -116,12 +117,31 @@ private Q_SLOTS:
         QTest::newRow("keeps spaces") << QJsonValue(u" Budi "_s) << u" Budi "_s;
         QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << u"-"_s;
         QTest::newRow("number") << QJsonValue(42) << u"42"_s;
+        // Fractions in their shortest form, never with the noise of 17 digits.
+        QTest::newRow("percent with a fraction") << QJsonValue(1.1) << u"1.1"_s;
+        QTest::newRow("quarter percent") << QJsonValue(12.25) << u"12.25"_s;
+        QTest::newRow("sum with binary noise") << QJsonValue(0.1 + 0.2) << u"0.30000000000000004"_s;
+        QTest::newRow("large fraction") << QJsonValue(153562.5) << u"153562.5"_s;
     }
     void compactNames()
     {
         QFETCH(QJsonValue, value);
         QFETCH(QString, expected);
         QCOMPARE(compactName(value), expected);
+    }
+
+    // What is shown of a number reads back to the very same number.
+    void valueTextReadsBack()
+    {
+        for (const double value : {1.1, 12.25, 0.1 + 0.2, 153562.5, 1e-7, 123456789.123, 1e20, -2.5}) {
+            const QString text = valueText(QJsonValue(value));
+            // The documents' reader writes numbers the same way.
+            QCOMPARE(plainText(QJsonValue(value)), text);
+            bool ok = false;
+            QCOMPARE(text.toDouble(&ok), value);
+            QVERIFY(ok);
+            QVERIFY2(text.size() <= 19, qPrintable(text));
+        }
     }
 
     void amounts_data()
@@ -144,6 +164,10 @@ private Q_SLOTS:
         QTest::newRow("infinity is no amount") << u"inf"_s << 0.0;
         QTest::newRow("nan is no amount") << u"nan"_s << 0.0;
         QTest::newRow("inner spaces") << u"1 500 000"_s << 1500000.0;
+        QTest::newRow("no-break space after Rp") << u"Rp\u00A0150.000"_s << 150000.0;
+        QTest::newRow("narrow no-break groups") << u"1\u202F500\u202F000"_s << 1500000.0;
+        QTest::newRow("figure and ideographic spaces") << u"\u2007Rp\u3000 75.000\u2009"_s << 75000.0;
+        QTest::newRow("tab and line break") << u"\t1.250.000\n"_s << 1250000.0;
     }
     void amounts()
     {

@@ -5,6 +5,8 @@
 #include "documents/cashier_shift_printing.h"
 #include "pdf_text.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -229,6 +231,13 @@ private Q_SLOTS:
         QCOMPARE(timeOnly(u"2025-03-14T16:31:00Z"_s), u"16:31"_s);
         QCOMPARE(timeOnly(u"pagi"_s), u"-"_s);
         QCOMPARE(timeOnly(QString()), u"-"_s);
+        // Nothing is invented: a date alone or a text that is no ISO moment has no time, and a
+        // text that is no date stays as written.
+        QCOMPARE(timeOnly(u"2025-03-14"_s), u"-"_s);
+        QCOMPARE(timeOnly(u"2025-03-10 14:30:00 WIB"_s), u"-"_s);
+        QCOMPARE(timeOnly(u"2025-03-10 25:61"_s), u"-"_s);
+        QCOMPARE(dateOnly(u"2025-03-10 25:61"_s), u"2025-03-10 25:61"_s);
+        QCOMPARE(dateOnly(u"2025/03/10"_s), u"2025/03/10"_s);
 
         // Whole numbers: a number's integer part, texts parsed, 0 otherwise.
         QCOMPARE(readWhole(QJsonValue(7.9)), 7);
@@ -482,6 +491,74 @@ private Q_SLOTS:
                 qPrintable(u"page %1: body to %2, footer at %3"_s.arg(page).arg(lowestBody).arg(footerTop)));
             QVERIFY(footerTop < a4HeightPt - 11 * 72 / 25.4);
         }
+    }
+
+    // A closing note of a few thousand words flows onto further pages, every word of it printed
+    // above the footer; a session code far longer than its half of the header wraps there
+    // instead of running over the clinic's name.
+    void longNoteAndLongCodeStayOnThePaper()
+    {
+        QStringList words;
+        for (int i = 1; i <= 3000; ++i)
+            words.append(tag(u"kata"_s, i));
+        const QString code = u"SHF-"_s + QString(90, u'X') + u"-AKHIR"_s;
+        QJsonObject report = busyReport(2, 2);
+        QJsonObject shift = report.value(u"shift"_s).toObject();
+        shift.insert(u"closing_note"_s, words.join(u' '));
+        shift.insert(u"session_code"_s, code);
+        report.insert(u"shift"_s, shift);
+
+        const PrintedDocument document = CashierShiftPrinting::buildCloseReport(report, testEnvironment());
+        const QString folder = qEnvironmentVariable("NOLVARI_SCREENSHOT_DIR");
+        if (!folder.isEmpty() && QDir().mkpath(folder)) {
+            QFile file(folder + u"/shift_report_long_note.pdf"_s);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(document.pdf) == document.pdf.size());
+        }
+        const PdfText pdf = readPdf(document.pdf);
+        QVERIFY(pdf.loaded);
+        QVERIFY2(pdf.pageCount() >= 3, qPrintable(QString::number(pdf.pageCount())));
+        const QString all = pdf.allText().simplified();
+        for (int i : {1, 2, 999, 1500, 2999, 3000})
+            QVERIFY2(all.contains(tag(u"kata"_s, i)), qPrintable(tag(u"kata"_s, i)));
+        QCOMPARE(occurrences(all, u"kata"_s), 3000);
+        QVERIFY(all.contains(u"Kasir / Petugas Penutup"_s));
+
+        QBuffer buffer;
+        buffer.setData(document.pdf);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument rendered(nullptr);
+        rendered.load(&buffer);
+        for (int page = 0; page < rendered.pageCount(); ++page) {
+            const QString text = rendered.getAllText(page).text();
+            const qsizetype footerAt = text.indexOf(u"Klinik Nolvari · Zadeduduro"_s);
+            QVERIFY(footerAt > 0);
+            const double footerTop = rendered.getSelectionAtIndex(page, int(footerAt), 6).boundingRectangle().top();
+            const double lowestBody = rendered.getSelectionAtIndex(page, 0, int(footerAt)).boundingRectangle().bottom();
+            QVERIFY2(lowestBody < footerTop - 4,
+                     qPrintable(u"page %1: body to %2, footer at %3"_s.arg(page).arg(lowestBody).arg(footerTop)));
+            if (page == 0)
+                continue;
+            // The running header's code stands right of its title.
+            const qsizetype titleAt = text.indexOf(u"Laporan Tutup Shift Kasir"_s);
+            const qsizetype runningCodeAt = text.indexOf(u"XXXXXXXX"_s);
+            QVERIFY(titleAt >= 0 && runningCodeAt >= 0);
+            const QRectF title = rendered.getSelectionAtIndex(page, int(titleAt), 25).boundingRectangle();
+            const QRectF runningCode = rendered.getSelectionAtIndex(page, int(runningCodeAt), 8).boundingRectangle();
+            QVERIFY2(runningCode.left() > title.right(),
+                     qPrintable(u"page %1: code from %2, title to %3"_s.arg(page).arg(runningCode.left()).arg(title.right())));
+        }
+
+        // The code's glyphs all stand right of the clinic's name on the first page.
+        const QString first = rendered.getAllText(0).text();
+        const qsizetype nameAt = first.indexOf(u"Klinik Nolvari"_s);
+        const qsizetype codeAt = first.indexOf(u"XXXXXXXX"_s);
+        QVERIFY2(nameAt >= 0 && codeAt >= 0, qPrintable(first.left(400)));
+        const QRectF name = rendered.getSelectionAtIndex(0, int(nameAt), 14).boundingRectangle();
+        const QRectF codeStart = rendered.getSelectionAtIndex(0, int(codeAt), 8).boundingRectangle();
+        QVERIFY2(codeStart.left() > name.right(),
+                 qPrintable(u"code from %1, name to %2"_s.arg(codeStart.left()).arg(name.right())));
+        QVERIFY(codeStart.right() <= a4WidthPt - 17 * 72 / 25.4 + 1);
+        QVERIFY(first.simplified().remove(u' ').contains(u"-AKHIR"_s));
     }
 
     void emptyListsShowTheirBoxes_data()

@@ -7,11 +7,13 @@
 #include "documents/transaction_printing.h"
 #include "pdf_text.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPdfDocument>
 #include <QPdfWriter>
 #include <QFontMetricsF>
 #include <QRegularExpression>
@@ -299,6 +301,31 @@ private Q_SLOTS:
         QVERIFY2(inOrder(text, closing, &missing), qPrintable(missing));
         QVERIFY(text.contains(u"Depok , "_s + DocumentText::longDate(content.issuedAt.date())));
         QCOMPARE(text.contains(u"Catatan: Uang yang Diterima dan Kembalian mengacu"_s), content.showReceivedNote);
+    }
+
+    // A very long invoice number wraps within the header's right half instead of running over
+    // the clinic's name.
+    void longInvoiceNumberStaysInItsBox()
+    {
+        QJsonObject invoice = sample(u"lunas-dengan-kembalian"_s).value(u"invoice"_s).toObject();
+        invoice.insert(u"invoice_no"_s, QString(u"INV/"_s + QString(70, u'9') + u"/AKHIR"_s));
+        const PrintedDocument document = TransactionPrinting::buildInvoice(invoice, testEnvironment());
+        QBuffer buffer;
+        buffer.setData(document.pdf);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument pdf(nullptr);
+        pdf.load(&buffer);
+        QCOMPARE(pdf.status(), QPdfDocument::Status::Ready);
+        const QString text = pdf.getAllText(0).text();
+        const qsizetype nameAt = text.indexOf(u"Klinik Nolvari"_s);
+        const qsizetype numberAt = text.indexOf(u"99999999"_s);
+        QVERIFY2(nameAt >= 0 && numberAt >= 0, qPrintable(text.left(400)));
+        const QRectF name = pdf.getSelectionAtIndex(0, int(nameAt), 14).boundingRectangle();
+        const QRectF number = pdf.getSelectionAtIndex(0, int(numberAt), 8).boundingRectangle();
+        QVERIFY2(number.left() > name.right(),
+                 qPrintable(u"number from %1, name to %2"_s.arg(number.left()).arg(name.right())));
+        QVERIFY(number.right() <= 595.28 - 20 * 72 / 25.4 + 1);
+        QVERIFY(text.simplified().remove(u' ').contains(u"/AKHIR"_s));
     }
 
     void invoiceFiguresOfTheSamples()

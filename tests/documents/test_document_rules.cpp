@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <ctime>
+
 #include <stdexcept>
 
 using namespace Qt::Literals::StringLiterals;
@@ -215,6 +217,47 @@ private Q_SLOTS:
         QCOMPARE(PaymentIntegrity::hasInconsistentCashAmounts(payment, 150, change, 200), inconsistent);
     }
 
+    // The tolerance is judged in whole cents: 400000.02 - 300000 - 100000 is 0.0200000000186 in
+    // binary floating point and must pass as exactly two cents.
+    void cashAmountsAreJudgedInCents_data()
+    {
+        QTest::addColumn<double>("received");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<double>("change");
+        QTest::addColumn<bool>("inconsistent");
+        QTest::newRow("two cents over, with float noise") << 400000.02 << 300000.0 << 100000.0 << false;
+        QTest::newRow("two cents under") << 399999.98 << 300000.0 << 100000.0 << false;
+        QTest::newRow("three cents over") << 400000.03 << 300000.0 << 100000.0 << true;
+        QTest::newRow("fractional change") << 200000.0 << 153562.5 << 46437.52 << false;
+        QTest::newRow("fractional change three cents off") << 200000.0 << 153562.5 << 46437.47 << true;
+    }
+    void cashAmountsAreJudgedInCents()
+    {
+        QFETCH(double, received);
+        QFETCH(double, amount);
+        QFETCH(double, change);
+        QFETCH(bool, inconsistent);
+        const QJsonObject cash{{u"method"_s, u"CASH"_s}, {u"amount_received"_s, received}, {u"change_amount"_s, change}};
+        QCOMPARE(PaymentIntegrity::hasInconsistentCashAmounts(cash, amount, change, received), inconsistent);
+
+        // The receipt and the invoice refuse, or print, exactly alike.
+        const QJsonObject payment{{u"method"_s, u"CASH"_s},
+                                  {u"amount"_s, amount},
+                                  {u"amount_received"_s, received},
+                                  {u"change_amount"_s, change}};
+        const QJsonObject invoice{{u"invoice_no"_s, u"INV-1"_s},
+                                  {u"total_amount"_s, amount},
+                                  {u"paid_amount"_s, amount},
+                                  {u"outstanding_amount"_s, 0},
+                                  {u"payments"_s, QJsonArray{payment}}};
+        const bool receiptRefused =
+            !stateErrorOf([&] { TransactionPrinting::receiptValues(invoice, payment, printedAt); }).isEmpty();
+        const bool invoiceRefused =
+            !stateErrorOf([&] { TransactionPrinting::invoiceContent(invoice, printedAt); }).isEmpty();
+        QCOMPARE(receiptRefused, inconsistent);
+        QCOMPARE(invoiceRefused, inconsistent);
+    }
+
     // --- receipt layout -------------------------------------------------------------------
 
     void center_data()
@@ -227,6 +270,9 @@ private Q_SLOTS:
         QTest::newRow("38 unchanged") << QString(38, u'x') << QString(38, u'x');
         QTest::newRow("45 unchanged") << QString(45, u'x') << QString(45, u'x');
         QTest::newRow("cleaned first") << u" a\t\tb \n"_s << blanks(17) + u"a b"_s;
+        // Characters beyond the Basic Multilingual Plane are one column each, not two.
+        QTest::newRow("emoji count once") << u"\U0001F31F TERIMA KASIH \U0001F31F"_s
+                                          << blanks(11) + u"\U0001F31F TERIMA KASIH \U0001F31F"_s;
     }
     void center()
     {
@@ -251,6 +297,12 @@ private Q_SLOTS:
         QTest::newRow("long word after a word") << u"ab CDEFG"_s << 4 << QStringList{u"ab"_s, u"CDEF"_s, u"G"_s};
         QTest::newRow("exact multiple") << u"ABCDEFGH x"_s << 4 << QStringList{u"ABCD"_s, u"EFGH"_s, u"x"_s};
         QTest::newRow("line breaks flattened") << u"a\nb\tc"_s << 38 << QStringList{u"a b c"_s};
+        QTest::newRow("emoji word cut by characters, never inside a pair")
+            << u"\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"_s << 4
+            << QStringList{u"\U0001F600\U0001F600\U0001F600\U0001F600"_s, u"\U0001F600"_s};
+        QTest::newRow("rare CJK characters join by characters")
+            << u"\U00020000\U00020001 \U00020002\U00020003"_s << 5
+            << QStringList{u"\U00020000\U00020001 \U00020002\U00020003"_s};
     }
     void wrap()
     {
@@ -296,6 +348,12 @@ private Q_SLOTS:
         QTest::newRow("money too long for the label")
             << true << u"Pembayaran"_s << QString(24, u'9')
             << QStringList{u"Pembayaran :"_s, blanks(14) + QString(24, u'9')};
+        QTest::newRow("value with emoji fits by characters")
+            << false << u"Pasien"_s << u"Aulia Rahma \U0001F31F\U0001F31F\U0001F31F\U0001F31F\U0001F31F\U0001F31F Putri"_s
+            << QStringList{u"Pasien      : Aulia Rahma \U0001F31F\U0001F31F\U0001F31F\U0001F31F\U0001F31F\U0001F31F Putri"_s};
+        QTest::newRow("money with emoji ends at column 38")
+            << true << u"Kembalian"_s << u"\U0001F4B0 Rp 5.000"_s
+            << QStringList{u"Kembalian   :"_s + blanks(15) + u"\U0001F4B0 Rp 5.000"_s};
         QTest::newRow("money longer than a line")
             << true << u"Sisa tagihan"_s << QString(40, u'9')
             << QStringList{u"Sisa tagihan:"_s, QString(38, u'9'), blanks(36) + u"99"_s};
@@ -309,7 +367,7 @@ private Q_SLOTS:
         const QStringList got = money ? ReceiptLayout::moneyRow(label, value) : ReceiptLayout::labelRow(label, value);
         QCOMPARE(got, lines);
         for (const QString &line : got)
-            QVERIFY2(line.size() <= ReceiptLayout::lineWidth, qPrintable(line));
+            QVERIFY2(line.toUcs4().size() <= ReceiptLayout::lineWidth, qPrintable(line));
     }
 
     void receiptLinesAndPages()
@@ -387,6 +445,14 @@ private Q_SLOTS:
         QTest::newRow("fraction of a second") << u"2025-03-10T14:03:00.250"_s << u"10/03/2025 14:03"_s
                                                << u"10/03/2025"_s;
         QTest::newRow("not a date") << u"  besok pagi "_s << u"besok pagi"_s << u"besok pagi"_s;
+        // Texts that only begin like a date are not read as one: no invented 00:00.
+        QTest::newRow("zone name after the time")
+            << u"2025-03-10 14:30:00 WIB"_s << u"2025-03-10 14:30:00 WIB"_s << u"2025-03-10 14:30:00 WIB"_s;
+        QTest::newRow("slashes") << u"2025/03/10"_s << u"2025/03/10"_s << u"2025/03/10"_s;
+        QTest::newRow("impossible time") << u"2025-03-10 25:61"_s << u"2025-03-10 25:61"_s << u"2025-03-10 25:61"_s;
+        QTest::newRow("impossible date") << u"2025-02-30 10:00"_s << u"2025-02-30 10:00"_s << u"2025-02-30 10:00"_s;
+        QTest::newRow("offset without colon") << u"2025-03-11T05:30+0700"_s << u"10/03/2025 22:30"_s
+                                               << u"10/03/2025"_s;
         QTest::newRow("empty") << u" "_s << u"-"_s << u"-"_s;
     }
     void dates()
@@ -396,6 +462,30 @@ private Q_SLOTS:
         QFETCH(QString, date);
         QCOMPARE(DocumentText::receiptDateTime(text), dateTime);
         QCOMPARE(DocumentText::receiptDate(text), date);
+    }
+
+    // A time without a zone prints as written also where the computer's zone skips it for
+    // daylight saving (and on the shift report's time column as well).
+    void wallTimeInADaylightSavingGap()
+    {
+        const QByteArray previous = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const QString skipped = DocumentText::receiptDateTime(u"2024-03-31 02:30:00"_s);
+        const QString repeated = DocumentText::receiptDateTime(u"2024-10-27 02:30:00"_s);
+        const std::optional<QTime> time = DocumentText::timeOfDay(u"2024-03-31 02:30"_s);
+        const QDateTime issued =
+            TransactionPrinting::invoiceContent(json(R"({"issued_at":"2024-03-31 02:30:00"})"), printedAt)
+                .issuedAt;
+        if (previous.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", previous);
+        tzset();
+        QCOMPARE(skipped, u"31/03/2024 02:30"_s);
+        QCOMPARE(repeated, u"27/10/2024 02:30"_s);
+        QCOMPARE(time, std::optional<QTime>(QTime(2, 30)));
+        QCOMPARE(DocumentText::shortDateTime(issued), u"31 Mar 2024 02:30"_s);
     }
 
     void namedDatesAndFileNames()
@@ -751,6 +841,15 @@ private Q_SLOTS:
             << json(R"({"transaction_type":"CICILAN","paid_amount":300000.03125,"payments":[{"amount":300000}]})")
             << u"Riwayat cicilan tidak sesuai akumulasi tagihan: pembayaran tercatat Rp 300.000, total dibayar "
                u"Rp 300.000. Periksa pembayaran historis dan detail Core API sebelum mencetak."_s;
+        QTest::newRow("exactly two cents with float noise passes")
+            << json(R"({"transaction_type":"CICILAN","paid_amount":400000.02,"outstanding_amount":0,
+                        "payments":[{"amount":300000},{"amount":100000}]})")
+            << QString();
+        QTest::newRow("three cents fails")
+            << json(R"({"transaction_type":"CICILAN","paid_amount":400000.03,"outstanding_amount":0,
+                        "payments":[{"amount":300000},{"amount":100000}]})")
+            << u"Riwayat cicilan tidak sesuai akumulasi tagihan: pembayaran tercatat Rp 400.000, total dibayar "
+               u"Rp 400.000. Periksa pembayaran historis dan detail Core API sebelum mencetak."_s;
         QTest::newRow("the opening amount counts")
             << json(R"({"transaction_type":"CICILAN","paid_amount":350000,"opening_paid_amount":50000,
                         "payments":[{"amount":300000}]})")
@@ -792,7 +891,8 @@ private Q_SLOTS:
         const InvoiceContent dated = TransactionPrinting::invoiceContent(
             json(R"({"issued_at":"2025-01-06 08:30:00","service_date":null,"payment_method":"qris+ Cash"})"),
             printedAt);
-        QCOMPARE(dated.issuedAt, QDateTime(QDate(2025, 1, 6), QTime(8, 30)));
+        QCOMPARE(dated.issuedAt.date(), QDate(2025, 1, 6));
+        QCOMPARE(dated.issuedAt.time(), QTime(8, 30));
         QCOMPARE(dated.serviceDate, QDate(2025, 1, 6));
         QCOMPARE(rowLabelled(dated.rows, u"Metode Pembayaran"_s)->value, u"QRIS + CASH"_s);
     }

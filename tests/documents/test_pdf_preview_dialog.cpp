@@ -19,6 +19,8 @@
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QPushButton>
+#include <QDialog>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -152,6 +154,28 @@ private Q_SLOTS:
         QFETCH(QSize, window);
         QFETCH(QSize, dialog);
         QCOMPARE(PdfPreviewDialog::sizeFor(window), dialog);
+    }
+
+    // Opened from a small dialog over the main window (the checkout's confirmation is 500 wide),
+    // the preview is sized and centred from the main window, and stays above the dialog.
+    void sizeComesFromTheMainWindowNotTheDialog()
+    {
+        auto *confirmation = new QDialog(m_window.get());
+        confirmation->resize(500, 420);
+        confirmation->show();
+        auto *button = new QPushButton(u"Cetak Kwitansi"_s, confirmation);
+        const PrintedDocument document = sampleReceipt();
+        Running running = start(AppPdfPreviewDialog::show(readyPdf(document.pdf), button, document.documentName,
+                                                          document.pageFormat, document.title));
+        QTRY_VERIFY(visiblePreview());
+        PdfPreviewDialog *dialog = visiblePreview();
+        QCOMPARE(dialog->size(), PdfPreviewDialog::sizeFor(m_window->size()));
+        QCOMPARE(dialog->size(), QSize(900, 720));
+        QVERIFY((dialog->geometry().center() - m_window->geometry().center()).manhattanLength() <= 4);
+        QCOMPARE(dialog->parentWidget(), confirmation);
+        dialog->reject();
+        QTRY_VERIFY(running.finished());
+        delete confirmation;
     }
 
     void onePreviewAtATime()

@@ -246,6 +246,12 @@ ScriptedAnswer &ScriptedAnswer::trickled(qsizetype bytesPerChunk, std::chrono::m
     return *this;
 }
 
+ScriptedAnswer &ScriptedAnswer::heldBy(std::shared_ptr<AnswerGate> answerGate)
+{
+    gate = std::move(answerGate);
+    return *this;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 // One accepted connection: reads requests one after another (keep-alive), answers each as
@@ -325,11 +331,20 @@ private:
             m_closeAfterAnswer = request.header("Connection").compare("close", Qt::CaseInsensitive) == 0;
             const ScriptedAnswer answer = m_portal->answerFor(request);
             m_busy = true;
-            if (answer.delay.count() > 0)
-                QTimer::singleShot(answer.delay, this, [this, answer] { perform(answer); });
+            if (answer.gate && !answer.gate->isOpen())
+                connect(answer.gate.get(), &AnswerGate::opened, this, [this, answer] { performAfterDelay(answer); },
+                        Qt::SingleShotConnection);
             else
-                perform(answer);
+                performAfterDelay(answer);
         }
+    }
+
+    void performAfterDelay(const ScriptedAnswer &answer)
+    {
+        if (answer.delay.count() > 0)
+            QTimer::singleShot(answer.delay, this, [this, answer] { perform(answer); });
+        else
+            perform(answer);
     }
 
     void perform(const ScriptedAnswer &answer)

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -38,6 +39,30 @@ struct RecordedRequest
     QJsonValue jsonValue(const QString &key) const;
 };
 
+// Holds back the answers that wait for it until the test opens it, so that a test decides the
+// order in which answers arrive instead of leaving it to timers. Opening it sends what waits;
+// answers that meet an open gate go at once.
+class AnswerGate final : public QObject
+{
+    Q_OBJECT
+
+public:
+    bool isOpen() const { return m_open; }
+    void open()
+    {
+        if (m_open)
+            return;
+        m_open = true;
+        Q_EMIT opened();
+    }
+
+Q_SIGNALS:
+    void opened();
+
+private:
+    bool m_open = false;
+};
+
 // What the portal does with one request.
 struct ScriptedAnswer
 {
@@ -60,6 +85,8 @@ struct ScriptedAnswer
     // right after the headers: an answer that starts at once and trickles.
     std::chrono::milliseconds chunkInterval{0};
     qsizetype chunkSize = 1;
+    // When set, nothing of the answer is written before the gate is open (then the delay runs).
+    std::shared_ptr<AnswerGate> gate;
 
     static ScriptedAnswer json(const QJsonObject &object, int status = 200);
     static ScriptedAnswer json(const QByteArray &jsonText, int status = 200);
@@ -72,6 +99,7 @@ struct ScriptedAnswer
     ScriptedAnswer &withHeader(const QByteArray &name, const QByteArray &value);
     ScriptedAnswer &withDelay(std::chrono::milliseconds wait);
     ScriptedAnswer &trickled(qsizetype bytesPerChunk, std::chrono::milliseconds interval);
+    ScriptedAnswer &heldBy(std::shared_ptr<AnswerGate> answerGate);
 };
 
 // A local HTTP/1.1 portal on 127.0.0.1 whose answers a test scripts byte for byte and which

@@ -1,3 +1,4 @@
+#include "ui/empty_state.h"
 #include "ui/error_state.h"
 #include "ui/metric_card.h"
 #include "ui/notice.h"
@@ -21,6 +22,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <memory>
 
@@ -219,6 +221,46 @@ private Q_SLOTS:
         QCOMPARE(button->text(), u"Cari"_s);
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(searched.count(), 3);
+    }
+
+    // Elements built for a page that is already on screen open no window of their own, not even
+    // for a moment: such a window takes the keyboard focus away from the program's window.
+    void sharedElementsOpenNoWindowOfTheirOwn()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        window.resize(900, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const qsizetype windows = QGuiApplication::allWindows().size();
+        QList<QString> shown;
+        struct Watch final : QObject
+        {
+            QList<QString> *shown;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Show && watched->isWidgetType() &&
+                    static_cast<QWidget *>(watched)->isWindow())
+                    shown->append(watched->objectName());
+                return false;
+            }
+        } watch;
+        watch.shown = &shown;
+        qApp->installEventFilter(&watch);
+        auto *header = new PageHeader(u"Kasir"_s, u"Transaksi hari ini."_s, {Theme::outlinedButton(u"Refresh"_s)});
+        layout->addWidget(header);
+        auto *bare = new PageHeader(u"Tanpa Aksi"_s, QString(), {});
+        layout->addWidget(bare);
+        layout->addWidget(new MetricCard(u"Kas Awal"_s, u"Rp 0"_s, Icons::Payments, QString()));
+        layout->addWidget(new EmptyState(u"Belum ada data"_s, QString(), Icons::Lock));
+        QTest::qWait(20);
+        qApp->removeEventFilter(&watch);
+        QCOMPARE(shown, QList<QString>());
+        QCOMPARE(QGuiApplication::allWindows().size(), windows);
+        QVERIFY(header->findChild<QWidget *>(u"pageSubtitle"_s)->isVisible());
+        QVERIFY(header->findChild<QWidget *>(u"pageActions"_s)->isVisible());
+        QVERIFY(!bare->findChild<QWidget *>(u"pageSubtitle"_s)->isVisible());
+        QVERIFY(!bare->findChild<QWidget *>(u"pageActions"_s)->isVisible());
     }
 
     void pageHeaderWrapsActionsWhenNarrow()

@@ -213,28 +213,50 @@ QCoro::Task<RawResponse> exchange(QByteArray method, QUrl url, QByteArray body, 
     QNetworkReply *reply = hasBody ? manager->sendCustomRequest(request, method, body)
                                    : manager->sendCustomRequest(request, method);
 
-    // The time limit covers only the start of the answer; a large body may take longer.
+    // One time limit for the start of the answer; after that, a limit on each pause of the body,
+    // so that a large body may take as long as it keeps coming.
     auto *timer = new QTimer(reply);
     timer->setSingleShot(true);
+    auto *idle = new QTimer(reply);
+    idle->setSingleShot(true);
+    idle->setInterval(options.bodyIdleTimeout);
     bool timedOut = false;
+    bool stalled = false;
     QObject::connect(timer, &QTimer::timeout, reply, [reply, &timedOut] {
         timedOut = true;
         reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, &QTimer::stop);
+    QObject::connect(idle, &QTimer::timeout, reply, [reply, &stalled] {
+        stalled = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, timer, [timer, idle] {
+        timer->stop();
+        idle->start();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, idle, [idle] { idle->start(); });
     timer->start(options.responseStartTimeout);
 
     co_await reply;
     timer->stop();
+    idle->stop();
 
     if (timedOut) {
         throw ApiException(connectionMessage + u"\nServer tidak merespons dalam "_s +
                            QString::number(options.responseStartTimeout.count() / 1000.0) + u" detik."_s);
     }
+    if (stalled) {
+        throw ApiException(connectionMessage + u"\nServer berhenti mengirim jawaban selama "_s +
+                           QString::number(options.bodyIdleTimeout.count() / 1000.0) + u" detik."_s);
+    }
 
+    // An answer that carries an HTTP status is the portal's answer, whatever Qt makes of the
+    // status (a 407 is reported as a proxy error): it is decoded like any other. Only a failure
+    // of the connection itself, with or without a status, is no answer.
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const auto error = reply->error();
-    const bool transportFailure = error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+    const bool transportFailure =
+        error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
     if (!statusAttribute.isValid() || transportFailure)
         throw ApiException(connectionMessage + u"\n"_s + reply->errorString());
 

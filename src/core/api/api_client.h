@@ -22,8 +22,12 @@ using ApiHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
 struct ApiClientOptions
 {
-    // How long the portal may take to start its answer; the body is then read without limit.
+    // How long the portal may take to start its answer.
     std::chrono::milliseconds responseStartTimeout{20000};
+    // Once the answer has started, how long its body may bring no new bytes. A large body may
+    // take as long as it needs while it keeps coming; a server that stops sending (a TLS peer
+    // that sent its close notice but keeps the connection open) must not keep a page busy.
+    std::chrono::milliseconds bodyIdleTimeout{60000};
     // Certificate authorities trusted in addition to the system's (tests only).
     QList<QSslCertificate> extraCaCertificates;
 };

@@ -3,6 +3,7 @@
 #include "core/api/api_number.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -84,7 +85,9 @@ QString valueText(const QJsonValue &value)
         const double d = value.toDouble();
         if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
             return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', 17);
+        // The shortest text that reads back to the same number: 1.1 rather than
+        // 1.1000000000000001, as the API client writes numbers.
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
     }
     case QJsonValue::Bool:
         return value.toBool() ? u"true"_s : u"false"_s;
@@ -139,7 +142,9 @@ double parseAmount(const QString &input)
 {
     QString text = input.trimmed();
     text.remove(u"Rp"_s, Qt::CaseSensitive);
-    text.remove(u' ');
+    // Every kind of space: a pasted "Rp\u00A0150.000" or a narrow no-break space between the
+    // groups is still a space to the cashier.
+    text.removeIf([](QChar c) { return c.isSpace(); });
 
     const bool hasComma = text.contains(u',');
     const bool hasDot = text.contains(u'.');

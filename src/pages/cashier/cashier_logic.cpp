@@ -240,9 +240,9 @@ PointSettings PointSettings::fromSettings(const QJsonObject &settings)
     return s;
 }
 
-QJsonObject PointSettings::body() const
+JsonBody PointSettings::body() const
 {
-    return {
+    return JsonBody{
         {u"action"_s, u"settings"_s},
         {u"points_enabled"_s, enabled},
         {u"point_value_rupiah"_s, digitsOnly(value)},

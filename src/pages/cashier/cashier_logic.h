@@ -101,8 +101,8 @@ struct PointSettings
     QString transactionDigits;
 
     static PointSettings fromSettings(const QJsonObject &settings);
-    // The body of the "settings" action.
-    QJsonObject body() const;
+    // The body of the "settings" action, its keys in the portal's documented order.
+    JsonBody body() const;
 };
 
 // Whether the cashier may redeem points: the settings' "points_enabled" reads as 1.

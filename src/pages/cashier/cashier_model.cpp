@@ -41,6 +41,25 @@ QCoro::Task<void> showNoRecord(QJsonObject)
     co_return;
 }
 
+// Without the page, change that needs the cashier's word is not sent on a guess.
+QCoro::Task<bool> neverConfirmChange(double, double)
+{
+    co_return false;
+}
+
+// Clears the flag of a checkout being prepared however the preparation ends; the model may be
+// gone by then.
+struct PreparingCheckout
+{
+    QPointer<QObject> owner;
+    bool *flag;
+    ~PreparingCheckout()
+    {
+        if (owner)
+            *flag = false;
+    }
+};
+
 } // namespace
 
 CashierModel::CashierModel(ApiClient api, QObject *parent)
@@ -48,6 +67,7 @@ CashierModel::CashierModel(ApiClient api, QObject *parent)
     , m_api(std::move(api))
     , m_confirmResend(neverResend)
     , m_showSale(showNothing)
+    , m_confirmChange(neverConfirmChange)
     , m_quoteTimer(new QTimer(this))
     , m_showRecorded(showNoRecord)
 {
@@ -78,6 +98,11 @@ void CashierModel::setSaleDisplay(SaleDisplay display)
 void CashierModel::setRecordedDisplay(RecordedDisplay display)
 {
     m_showRecorded = display ? std::move(display) : RecordedDisplay(showNoRecord);
+}
+
+void CashierModel::setChangeConfirmation(ChangeConfirmation confirmation)
+{
+    m_confirmChange = confirmation ? std::move(confirmation) : ChangeConfirmation(neverConfirmChange);
 }
 
 // ---- state readers ----------------------------------------------------------------------------
@@ -223,7 +248,7 @@ QCoro::Task<void> CashierModel::loadContext()
             co_return;
         m_context = answer.value(u"data"_s).toObject();
         m_contextLoading = false;
-        scheduleAutoQuote(true);
+        requoteForContext();
     } catch (const std::exception &error) {
         if (!self || sequence != m_contextSequence)
             co_return;
@@ -243,11 +268,39 @@ void CashierModel::clearSinglePaymentAmount()
 
 void CashierModel::scheduleAutoQuote(bool immediate)
 {
+    requote(immediate, false);
+}
+
+void CashierModel::requoteForContext()
+{
+    // The context reaches the quote only through what the quote sends (the shift code) and
+    // through whether the cashier may sell at all. A context that comes back after the cashier
+    // has added services and typed the money changes neither, so the quote and the amounts stay.
+    if (m_patient && !m_cart.isEmpty() && cashierCanTransact()) {
+        const QJsonObject wanted = payload(u"quote"_s);
+        if (m_quoteTimer->isActive())
+            return; // the quote that waits for the typing pause reads the new context when it goes
+        if (m_calculating && m_pendingPayload == wanted)
+            return;
+        if (!m_calculating && m_quote && m_quotedPayload == wanted)
+            return;
+    }
+    requote(true, true);
+}
+
+void CashierModel::requote(bool immediate, bool keepTypedAmounts)
+{
     m_quoteTimer->stop();
     ++m_quoteSequence;
+    if (!keepTypedAmounts) {
+        clearSinglePaymentAmount();
+    } else if (m_quote && m_payments.size() == 1 && m_payments[0].method != Cashier::CashMethod &&
+               m_payments[0].amount == Cashier::totalAsAmount(amountOf(*m_quote, u"grand_total"_s))) {
+        // The program filled that line with the old total; the new quote fills it again.
+        m_payments[0].amount.clear();
+    }
     m_quote.reset();
     m_quoteError.clear();
-    clearSinglePaymentAmount();
     if (m_patient && !m_cart.isEmpty()) {
         m_calculating = true;
         m_quoteTimer->start(immediate ? 0 : QuoteDebounceMs);
@@ -288,20 +341,23 @@ QCoro::Task<void> CashierModel::calculate(bool automatic)
     m_quoteError.clear();
     if (!automatic)
         m_pageMessage.clear();
+    const QJsonObject sent = payload(u"quote"_s);
+    m_pendingPayload = sent;
     Q_EMIT changed();
 
     try {
-        const QJsonObject answer = co_await cashierPost(payload(u"quote"_s));
+        const QJsonObject answer = co_await cashierPost(sent);
         if (!self || sequence != m_quoteSequence)
             co_return;
         m_quote = answer.value(u"data"_s).toObject();
+        m_quotedPayload = sent;
         m_quoteError.clear();
         m_pageMessage.clear();
-        // A single card, QRIS or transfer line on a full payment is the whole total; a single
-        // cash line waits for what the cashier really receives.
+        // A single card, QRIS or transfer line on a full payment is the whole total, exactly, with
+        // its cents; a single cash line waits for what the cashier really receives.
         if (m_payments.size() == 1 && m_transactionType == Cashier::FullPayment &&
             m_payments[0].method != Cashier::CashMethod && m_payments[0].amount.trimmed().isEmpty()) {
-            m_payments[0].amount = QString::number(std::llround(amountOf(*m_quote, u"grand_total"_s)));
+            m_payments[0].amount = Cashier::totalAsAmount(amountOf(*m_quote, u"grand_total"_s));
         }
     } catch (const std::exception &error) {
         if (!self || sequence != m_quoteSequence)
@@ -320,6 +376,11 @@ QCoro::Task<void> CashierModel::calculate(bool automatic)
 void CashierModel::choosePatient(const QJsonObject &patient)
 {
     m_patient = patient;
+    // A quote waiting or on its way was asked for the patient before: it is dropped here, and
+    // the context of the new patient asks again.
+    m_quoteTimer->stop();
+    ++m_quoteSequence;
+    m_calculating = false;
     m_quote.reset();
     m_quoteError.clear();
     m_voucherCode.clear();
@@ -477,9 +538,11 @@ QJsonObject CashierModel::checkoutBody() const
 
 QCoro::Task<void> CashierModel::checkout()
 {
-    if (m_checkingOut)
+    if (m_checkingOut || m_preparingCheckout)
         co_return;
     QPointer self(this);
+    m_preparingCheckout = true;
+    const PreparingCheckout preparing{this, &m_preparingCheckout};
     const auto refuse = [this](const QString &message) {
         m_pageMessage = message;
         Q_EMIT changed();
@@ -492,17 +555,35 @@ QCoro::Task<void> CashierModel::checkout()
         refuse(u"Pilih tanggal jatuh tempo terlebih dahulu untuk transaksi cicilan."_s);
         co_return;
     }
-    if (!m_quote) {
-        // The quote that the cashier would have asked for: its refusal or failure is the message.
+    // The quote that the cashier would have asked for: its refusal or failure is the message. One
+    // that waits for the typing pause or a context that comes back meanwhile may supersede it;
+    // then the newer one is asked for, a few times at most, and never silently given up.
+    for (int attempt = 0; !m_quote && attempt < 3; ++attempt) {
+        m_quoteTimer->stop();
         co_await calculate(false);
-        if (!self || !m_quote)
+        if (!self)
+            co_return;
+        if (!m_quote && !m_pageMessage.isEmpty())
             co_return;
     }
+    if (!m_quote) {
+        refuse(u"Total transaksi masih dihitung ulang. Tunggu sampai total tampil, lalu coba lagi."_s);
+        co_return;
+    }
     const double total = amountOf(*m_quote, u"grand_total"_s);
-    const QString refusal = Cashier::checkoutRefusal(m_transactionType, paymentCalculation(total), total);
+    const Cashier::PaymentCalculation calculation = paymentCalculation(total);
+    const QString refusal = Cashier::checkoutRefusal(m_transactionType, calculation, total);
     if (!refusal.isEmpty()) {
         refuse(refusal);
         co_return;
+    }
+    if (Cashier::changeNeedsConfirmation(calculation, total)) {
+        const QJsonObject asked = checkoutBody();
+        QCoro::Task<bool> asking = m_confirmChange(calculation.change, total);
+        const bool confirmed = co_await std::move(asking);
+        // What was confirmed is sent, or nothing.
+        if (!self || !confirmed || m_checkingOut || !m_quote || checkoutBody() != asked)
+            co_return;
     }
 
     const QJsonObject body = checkoutBody();

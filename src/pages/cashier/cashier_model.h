@@ -43,6 +43,9 @@ public:
     using SaleDisplay = std::function<QCoro::Task<void>(QJsonObject sale)>;
     // Shows a sale whose answer was lost and that the transaction history holds (a history row).
     using RecordedDisplay = std::function<QCoro::Task<void>(QJsonObject transaction)>;
+    // Asks whether change this large is meant (a typing slip such as one zero too many in the
+    // cash received), showing the change and the bill; true sends the checkout.
+    using ChangeConfirmation = std::function<QCoro::Task<bool>(double change, double total)>;
 
     explicit CashierModel(ApiClient api, QObject *parent = nullptr);
     ~CashierModel() override;
@@ -50,10 +53,12 @@ public:
     // Loads the catalogue and the context, as the page does when it opens.
     void load();
 
-    // Without these, a lost checkout is never sent again and a recorded sale is not shown.
+    // Without these, a lost checkout is never sent again, a recorded sale is not shown and a
+    // checkout whose change needs confirming is not sent.
     void setResendConfirmation(ResendConfirmation confirmation);
     void setSaleDisplay(SaleDisplay display);
     void setRecordedDisplay(RecordedDisplay display);
+    void setChangeConfirmation(ChangeConfirmation confirmation);
 
     const ApiClient &api() const { return m_api; }
 
@@ -154,7 +159,9 @@ public:
     // the patient is forgotten unless kept. The context stays.
     void resetTransaction(bool keepPatient = false);
     // Checks the sale, sends it with its Idempotency-Key, shows the recorded sale and starts the
-    // next one for the same patient. Refusals and failures go to the page message; nothing is
+    // next one for the same patient. Without a quote yet (one waits for the typing pause or is on
+    // its way) the quote is asked for first and its answer used. Change above the bill and above
+    // Rp 1.000.000 is confirmed first. Refusals and failures go to the page message; nothing is
     // cleared then. Completes when the checkout is over or refused.
     QCoro::Task<void> checkout();
 
@@ -165,6 +172,10 @@ private:
     QCoro::Task<void> loadServices();
     QCoro::Task<void> loadContext();
     QCoro::Task<void> calculate(bool automatic = false);
+    // The quote after a new context: kept when it (or the one on its way) was asked for with
+    // what would be sent now; otherwise asked again without touching what the cashier typed.
+    void requoteForContext();
+    void requote(bool immediate, bool keepTypedAmounts);
     QCoro::Task<QJsonObject> cashierGet(ApiQuery query) const;
     QCoro::Task<QJsonObject> cashierPost(QJsonObject body, ApiHeaders headers = {}) const;
     QJsonObject checkoutBody() const;
@@ -177,6 +188,7 @@ private:
     ApiClient m_api;
     ResendConfirmation m_confirmResend;
     SaleDisplay m_showSale;
+    ChangeConfirmation m_confirmChange;
 
     QList<QJsonObject> m_services;
     bool m_servicesLoading = true;
@@ -192,6 +204,9 @@ private:
     QString m_voucherCode;
     QString m_pointsRedeem;
     std::optional<QJsonObject> m_quote;
+    // The quote payload that the quote shown answers, and the one of the quote on its way.
+    QJsonObject m_quotedPayload;
+    QJsonObject m_pendingPayload;
     QString m_quoteError;
     bool m_calculating = false;
     // Numbers the quotes: an answer counts only while its number is the latest.
@@ -204,6 +219,8 @@ private:
     QString m_notes;
     QList<Cashier::PaymentPart> m_payments{Cashier::PaymentPart{}};
     bool m_checkingOut = false;
+    // A checkout is getting its quote or a confirmation before it is sent.
+    bool m_preparingCheckout = false;
     CheckoutKey m_checkoutKey;
     RecordedDisplay m_showRecorded;
     // The sale whose answer was lost, as the history would show it.

@@ -4,6 +4,7 @@
 #include "core/format/format.h"
 #include "pages/cashier/cashier_requests.h"
 #include "pages/cashier/cashier_widgets.h"
+#include "pages/cashier/change_confirm_dialog.h"
 #include "pages/cashier/checkout_success_dialog.h"
 #include "pages/cashier/due_date_dialog.h"
 #include "pages/cashier/patient_picker_dialog.h"
@@ -23,6 +24,7 @@
 #include "ui/status_pill.h"
 #include "ui/theme.h"
 
+#include <QAbstractButton>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -128,6 +130,26 @@ CashierPage::CashierPage(ApiClient api, bool canChangeSettings, QWidget *parent)
     auto *refresh = new QShortcut(QKeySequence::Refresh, this);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refresh, &QShortcut::activated, m_model, &CashierModel::reloadContext);
+    // The page's main steps from anywhere in the window, the sidebar included: F2 the patient,
+    // F3 a service, F9 the checkout. Each does what its button does, and only when it could.
+    const auto shortcut = [this](Qt::Key key, auto action) {
+        auto *keys = new QShortcut(QKeySequence(key), this);
+        keys->setContext(Qt::WindowShortcut);
+        connect(keys, &QShortcut::activated, this, action);
+    };
+    shortcut(Qt::Key_F2, [this] {
+        if (m_body->currentWidget() == m_saleView)
+            QCoro::connect(pickPatient(), this, [] {});
+    });
+    shortcut(Qt::Key_F3, [this] {
+        if (m_body->currentWidget() == m_saleView)
+            QCoro::connect(pickService(), this, [] {});
+    });
+    shortcut(Qt::Key_F9, [this] {
+        QAbstractButton *checkout = m_paymentPanel->checkoutButton();
+        if (m_body->currentWidget() == m_saleView && checkout->isEnabled())
+            checkout->click();
+    });
 
     // The checkout asks the cashier through the page's dialogs.
     m_model->setResendConfirmation([this](bool sameSale) { return confirmResend(sameSale); });
@@ -135,6 +157,7 @@ CashierPage::CashierPage(ApiClient api, bool canChangeSettings, QWidget *parent)
     m_model->setRecordedDisplay([this](QJsonObject transaction) {
         return RecordedTransactionDialog::show(this, m_model->api(), std::move(transaction));
     });
+    m_model->setChangeConfirmation([this](double change, double total) { return confirmChange(change, total); });
     connect(m_model, &CashierModel::changed, this, &CashierPage::render);
 
     updateLayoutMode();
@@ -214,6 +237,18 @@ QCoro::Task<bool> CashierPage::confirmResend(bool sameSale)
 {
     QPointer self(this);
     QPointer dialog = new ResendConfirmDialog(sameSale, this);
+    const std::optional<int> confirmed = co_await openAndWait(dialog);
+    if (!self)
+        co_return false;
+    if (dialog)
+        dialog->deleteLater();
+    co_return confirmed == QDialog::Accepted;
+}
+
+QCoro::Task<bool> CashierPage::confirmChange(double change, double total)
+{
+    QPointer self(this);
+    QPointer dialog = new ChangeConfirmDialog(change, total, this);
     const std::optional<int> confirmed = co_await openAndWait(dialog);
     if (!self)
         co_return false;
@@ -507,13 +542,13 @@ void CashierPage::renderSummary()
 {
     const QJsonObject quote = m_model->quote().value_or(QJsonObject());
     const bool quoted = m_model->quote().has_value();
-    m_subtotalRow.value->setText(quoted ? idr(quote.value(u"gross_amount"_s))
-                                        : idr(Cashier::cartGross(m_model->cart())));
+    m_subtotalRow.value->setText(Cashier::rupiahText(quoted ? amountOf(quote, u"gross_amount"_s)
+                                                            : Cashier::cartGross(m_model->cart())));
 
     const auto discount = [](FigureRow &row, double amount) {
         row.row->setVisible(amount > 0);
         if (amount > 0)
-            row.value->setText(idr(-amount));
+            row.value->setText(Cashier::rupiahText(-amount));
     };
     discount(m_sktmRow, amountOf(quote, u"sktm_discount_amount"_s));
     m_percentRow.label->setText(u"Potongan "_s + valueText(quote.value(u"manual_discount_percent"_s)) +
@@ -526,8 +561,8 @@ void CashierPage::renderSummary()
     m_pointsRow.label->setText(u"Poin ("_s + valueText(quote.value(u"points_used"_s)) + u" poin)"_s);
     discount(m_pointsRow, amountOf(quote, u"points_discount_amount"_s));
 
-    m_totalValue->setText(quoted ? idr(quote.value(u"grand_total"_s))
-                                 : idr(Cashier::cartGross(m_model->cart())));
+    m_totalValue->setText(Cashier::rupiahText(quoted ? amountOf(quote, u"grand_total"_s)
+                                                     : Cashier::cartGross(m_model->cart())));
 }
 
 void CashierPage::renderPayment()

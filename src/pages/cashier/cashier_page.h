@@ -69,6 +69,7 @@ private:
     QCoro::Task<void> openCashierSettings();
     QCoro::Task<void> pickInstallmentDueDate();
     QCoro::Task<bool> confirmResend(bool sameSale);
+    QCoro::Task<bool> confirmChange(double change, double total);
     QCoro::Task<void> showSale(QJsonObject sale);
 
     QWidget *buildHeader();

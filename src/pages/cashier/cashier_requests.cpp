@@ -27,7 +27,7 @@ QCoro::Task<QJsonObject> cashierPost(ApiClient api, JsonBody body, ApiHeaders he
 
 CashierPost cashierPoster(ApiClient api)
 {
-    return [api](QJsonObject body) {
+    return [api](JsonBody body) {
         return cashierPost(api, std::move(body));
     };
 }

@@ -8,7 +8,7 @@
 
 // A POST to the cashier endpoint: the body goes to the portal, the answer comes back, a failure
 // is raised. The settings dialog saves through one, so that tests can hand it a scripted one.
-using CashierPost = std::function<QCoro::Task<QJsonObject>(QJsonObject)>;
+using CashierPost = std::function<QCoro::Task<QJsonObject>(JsonBody)>;
 
 // The cashier endpoint ("/api/v1/ms/cashier"), which the page's model and its settings dialog
 // share. Each request tries the endpoint's three path forms in order and moves on to the next

@@ -57,7 +57,7 @@ QWidget *labelledField(const QString &label, QWidget *field, QLabel *note)
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(Theme::fieldLabel(label));
+    column->addWidget(Theme::fieldLabel(label, field, nullptr));
     column->addWidget(field);
     if (note)
         column->addWidget(note);
@@ -79,6 +79,9 @@ QScrollArea *scrollColumn(const QString &objectName)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No Tab stop of its own, where nothing would show the focus: it scrolls to whatever field
+    // the Tab key reaches.
+    scroll->setFocusPolicy(Qt::NoFocus);
     return scroll;
 }
 

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTextCharFormat>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -44,6 +45,16 @@ DueDateDialog::DueDateDialog(const QDate &initial, const QDate &first, const QDa
     for (QDate day = first.addDays(-first.day() - 7); day < first; day = day.addDays(1))
         m_calendar->setDateTextFormat(day, past);
     column->addWidget(m_calendar);
+    // Qt's month arrows carry only an icon.
+    if (auto *previous = m_calendar->findChild<QToolButton *>(u"qt_calendar_prevmonth"_s))
+        previous->setAccessibleName(u"Bulan sebelumnya"_s);
+    if (auto *next = m_calendar->findChild<QToolButton *>(u"qt_calendar_nextmonth"_s))
+        next->setAccessibleName(u"Bulan berikutnya"_s);
+    if (auto *month = m_calendar->findChild<QToolButton *>(u"qt_calendar_monthbutton"_s))
+        month->setAccessibleName(u"Pilih bulan"_s);
+    if (auto *year = m_calendar->findChild<QToolButton *>(u"qt_calendar_yearbutton"_s))
+        year->setAccessibleName(u"Pilih tahun"_s);
+    m_calendar->setAccessibleName(u"Tanggal jatuh tempo"_s);
     // A double click or Enter on a day picks it, as "Pilih" does.
     connect(m_calendar, &QCalendarWidget::activated, this, &DueDateDialog::accept);
 

@@ -56,6 +56,7 @@ PatientPickerDialog::PatientPickerDialog(ApiClient api, QWidget *parent)
 
     connect(m_search, &SearchToolbar::searched, this, &PatientPickerDialog::startSearch);
     connect(m_list, &PickerList::picked, this, &PatientPickerDialog::choose);
+    m_list->followKeysOf(m_search->input());
 
     m_search->input()->setFocus();
     startSearch();

@@ -50,8 +50,21 @@ QString checkoutRefusal(const QString &type, const PaymentCalculation &calculati
 // received, change included), only the lines whose amount is above 0.
 QJsonArray checkoutPayments(const QList<PaymentPart> &lines);
 
-// The whole total written into a single line: rounded to rupiah, plain digits.
+// The total written into a single line so that it reads back exactly: a whole total as plain
+// digits ("175000"), one with a fraction in the Indonesian form with its cents ("153.562,50").
+// Rounding a fractional total to whole rupiah would put it above what is owed, which the checkout
+// then refuses for a non-cash line.
 QString totalAsAmount(double total);
+
+// Rupiah as the counter shows them: whole amounts as idr gives them ("Rp 175.000"), amounts with
+// cents with their cents ("Rp 153.562,50"), so that a total with a fraction is not shown rounded
+// beside the exact amount that a QRIS line carries.
+QString rupiahText(double amount);
+
+// Change this large is more likely a typing slip (one zero too many) than money handed back:
+// above the bill itself and above Rp 1.000.000. The checkout asks before it sends such a sale.
+inline constexpr double ChangeConfirmationFloor = 1000000;
+bool changeNeedsConfirmation(const PaymentCalculation &calculation, double total);
 
 // Picking a type: on a single line with a quote (its total given), a full payment fills an empty
 // non-cash line with the total, and an installment empties a line that would pay everything (an

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -125,7 +126,7 @@ PaymentPanel::PaymentPanel(QWidget *parent)
     auto *notesColumn = new QVBoxLayout(notes);
     notesColumn->setContentsMargins(0, 0, 0, 0);
     notesColumn->setSpacing(6);
-    notesColumn->addWidget(Theme::fieldLabel(u"Catatan transaksi (opsional)"_s));
+    notesColumn->addWidget(Theme::fieldLabel(u"Catatan transaksi (opsional)"_s, m_notes, nullptr));
     notesColumn->addWidget(m_notes);
     column->addWidget(notes);
 
@@ -284,17 +285,19 @@ PaymentPanel::LineRow PaymentPanel::buildLineRow(qsizetype index)
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(6);
 
-    row.methodLabel = Theme::fieldLabel(u"Metode "_s + QString::number(index + 1));
     row.method = new QComboBox;
     row.method->setObjectName(u"paymentMethod"_s);
+    // Named by its label, "Metode 1", not by the method it shows.
+    row.methodLabel = Theme::fieldLabel(u"Metode "_s + QString::number(index + 1), row.method, nullptr);
     for (const Cashier::PaymentMethod &method : Cashier::paymentMethods())
         row.method->addItem(method.label, method.code);
     connect(row.method, &QComboBox::activated, this, [this, index, combo = row.method](int chosen) {
         Q_EMIT methodChosen(index, combo->itemData(chosen).toString());
     });
 
-    row.amountLabel = Theme::fieldLabel(QString());
     auto *amount = new AffixLineEdit;
+    row.amountLabel = Theme::fieldLabel(QString());
+    row.amountLabel->setBuddy(amount);
     amount->setObjectName(u"paymentAmount"_s);
     amount->setPrefix(u"Rp "_s);
     amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -302,7 +305,7 @@ PaymentPanel::LineRow PaymentPanel::buildLineRow(qsizetype index)
     connect(amount, &QLineEdit::textEdited, this,
             [this, index](const QString &text) { Q_EMIT amountEdited(index, text); });
 
-    QToolButton *remove = Theme::iconButton(Icons::Close, u"Hapus metode"_s);
+    QToolButton *remove = Theme::iconButton(Icons::Close, u"Hapus metode "_s + QString::number(index + 1));
     remove->setObjectName(u"removePaymentButton"_s);
     // Its place stays while it is hidden (a single line), so that the amount field keeps its width
     // and the button has its size from the start when a second line shows it.
@@ -336,9 +339,18 @@ void PaymentPanel::rebuildLines(qsizetype count)
         row.frame->deleteLater();
     }
     m_rows.clear();
+    // New rows would come last in the Tab order; they follow the type switch and the due date,
+    // in the order they are drawn.
+    QWidget *tabBefore = m_dueDateButton;
     for (qsizetype i = 0; i < count; ++i) {
         m_rows.append(buildLineRow(i));
         m_linesColumn->addWidget(m_rows.last().frame);
+        const LineRow &row = m_rows.last();
+        for (QWidget *stop : {static_cast<QWidget *>(row.method), static_cast<QWidget *>(row.amount),
+                              static_cast<QWidget *>(row.remove)}) {
+            QWidget::setTabOrder(tabBefore, stop);
+            tabBefore = stop;
+        }
     }
 }
 
@@ -357,6 +369,10 @@ void PaymentPanel::renderLines(const View &view)
             row.method->setCurrentIndex(index);
         }
         row.amountLabel->setText(cash ? u"Uang diterima"_s : u"Nominal bayar"_s);
+        // Each line's amount is told apart by its number, as its method is.
+        const QString amountName = row.amountLabel->text() + u' ' + QString::number(i + 1);
+        if (row.amount->accessibleName() != amountName)
+            row.amount->setAccessibleName(amountName);
         if (row.amount->text() != line.amount)
             row.amount->setText(line.amount);
         row.cashNote->setVisible(cash);
@@ -381,11 +397,11 @@ void PaymentPanel::render(const View &view)
     }
 
     m_installmentBox->setVisible(installment);
-    m_installmentReceived.value->setText(idr(calc.received));
-    m_installmentApplied.value->setText(idr(calc.applied));
-    m_installmentChange.value->setText(idr(calc.change));
+    m_installmentReceived.value->setText(Cashier::rupiahText(calc.received));
+    m_installmentApplied.value->setText(Cashier::rupiahText(calc.applied));
+    m_installmentChange.value->setText(Cashier::rupiahText(calc.change));
     m_installmentChange.row->setVisible(hasChange);
-    m_installmentRemaining.value->setText(idr(calc.remaining));
+    m_installmentRemaining.value->setText(Cashier::rupiahText(calc.remaining));
     m_dueDateField->setText(view.dueDate ? fmtDate(QJsonValue(Cashier::ymd(*view.dueDate)))
                                          : u"Pilih tanggal jatuh tempo"_s);
     setSheet(m_dueDateField,
@@ -398,13 +414,13 @@ void PaymentPanel::render(const View &view)
 
     m_calculatorBox->setVisible(!installment);
     m_calculatorBox->setFillColor(hasChange ? changeFill : calculatorFill);
-    m_calcTotal.value->setText(idr(view.total));
-    m_calcReceived.value->setText(idr(calc.received));
-    m_calcApplied.value->setText(idr(calc.applied));
-    m_calcChange.value->setText(idr(calc.change));
+    m_calcTotal.value->setText(Cashier::rupiahText(view.total));
+    m_calcReceived.value->setText(Cashier::rupiahText(calc.received));
+    m_calcApplied.value->setText(Cashier::rupiahText(calc.applied));
+    m_calcChange.value->setText(Cashier::rupiahText(calc.change));
     for (QLabel *label : m_calcChange.row->findChildren<QLabel *>())
         setColor(label, hasChange ? positiveInk : Theme::Ink);
-    m_calcShort.value->setText(idr(calc.remaining));
+    m_calcShort.value->setText(Cashier::rupiahText(calc.remaining));
     m_calcShort.row->setVisible(calc.received > tolerance && calc.remaining > tolerance);
     m_calcError->setText(calc.error);
     m_calcError->setVisible(!calc.error.isEmpty());
@@ -424,10 +440,12 @@ void PaymentPanel::render(const View &view)
         m_notes->setPlainText(view.notes);
     }
 
-    m_checkoutButton->setIdleText(installment ? u"Simpan Transaksi Cicilan"_s
-                                              : u"Selesaikan Transaksi Lunas"_s);
-    m_checkoutButton->setAccessibleName(installment ? u"Simpan Transaksi Cicilan"_s
-                                                    : u"Selesaikan Transaksi Lunas"_s);
+    const QString checkoutText = installment ? u"Simpan Transaksi Cicilan"_s : u"Selesaikan Transaksi Lunas"_s;
+    m_checkoutButton->setIdleText(checkoutText);
+    if (m_checkoutButton->accessibleName() != checkoutText) {
+        m_checkoutButton->setAccessibleName(checkoutText);
+        m_checkoutButton->setToolTip(Theme::withShortcut(checkoutText, QKeySequence(Qt::Key_F9)));
+    }
     m_checkoutButton->setBusy(view.checkingOut);
     if (!view.checkingOut)
         m_checkoutButton->setEnabled(view.canCheckout);
@@ -435,6 +453,11 @@ void PaymentPanel::render(const View &view)
         installment
             ? u"Cicilan: nominal yang masuk ke tagihan harus lebih kecil dari total. Jika Cash/Tunai lebih besar dari nominal yang harus dibayar, kembalian dihitung otomatis."_s
             : u"Lunas: Cash/Tunai boleh diisi sesuai uang yang benar-benar diterima. Contoh total Rp 150.000, diterima Rp 200.000 \u2192 kembalian Rp 50.000. Untuk QRIS/Transfer/Kartu, nominal tidak boleh melebihi sisa tagihan."_s);
+}
+
+QAbstractButton *PaymentPanel::checkoutButton() const
+{
+    return m_checkoutButton;
 }
 
 QComboBox *PaymentPanel::methodInput(qsizetype line) const

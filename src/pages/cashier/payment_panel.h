@@ -56,6 +56,7 @@ public:
     QLineEdit *amountInput(qsizetype line) const;
     QAbstractButton *removeButton(qsizetype line) const;
     qsizetype lineCount() const { return m_rows.size(); }
+    QAbstractButton *checkoutButton() const;
 
 Q_SIGNALS:
     void typeChosen(const QString &type);

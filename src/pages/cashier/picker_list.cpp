@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -131,7 +133,48 @@ void PickerList::setRows(const QList<Row> &rows)
         item->setData(trailingRole, row.trailing);
         item->setData(recordRole, row.record);
         item->setToolTip(row.title);
+        // A screen reader reads the whole row, record number included ("RM 240004"), not only
+        // the painted title.
+        QStringList spoken{row.title};
+        if (!row.subtitle.trimmed().isEmpty())
+            spoken.append(row.subtitle.trimmed());
+        if (!row.trailing.trimmed().isEmpty())
+            spoken.append(row.trailing.trimmed());
+        item->setData(Qt::AccessibleTextRole, spoken.join(u", "_s));
     }
+}
+
+void PickerList::followKeysOf(QLineEdit *search, bool pickFirstOnEnter)
+{
+    m_search = search;
+    m_pickFirstOnEnter = pickFirstOnEnter;
+    search->installEventFilter(this);
+}
+
+bool PickerList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress && count() > 0) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_PageDown) {
+            setFocus(Qt::TabFocusReason);
+            setCurrentRow(0);
+            return true;
+        }
+        if (m_pickFirstOnEnter && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            Q_EMIT picked(recordAt(0));
+            return true;
+        }
+    }
+    return QListWidget::eventFilter(watched, event);
+}
+
+void PickerList::keyPressEvent(QKeyEvent *event)
+{
+    if (m_search && event->key() == Qt::Key_Up && currentRow() <= 0) {
+        m_search->setFocus(Qt::BacktabFocusReason);
+        return;
+    }
+    QListWidget::keyPressEvent(event);
 }
 
 QJsonObject PickerList::recordAt(int row) const

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QListWidget>
 
+class QKeyEvent;
+class QLineEdit;
+
 // The list of a cashier picker: one row per record with a round icon, a bold title, a muted
 // second line and, at the right, a bold figure or a chevron; rows are separated by dividers. A
 // click, or Enter on the current row, picks the row's record.
@@ -29,8 +32,21 @@ public:
     // The rectangle of a row in viewport coordinates (tests click it).
     QRect rowRect(int row) const;
 
+    // The keyboard between the search field and the list: Down in the field goes to the first
+    // row, Up on the first row goes back to the field; with pickFirstOnEnter, Enter in the field
+    // picks the first row shown (a code typed in full, then Enter).
+    void followKeysOf(QLineEdit *search, bool pickFirstOnEnter = false);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 Q_SIGNALS:
     void picked(const QJsonObject &record);
+
+private:
+    QLineEdit *m_search = nullptr;
+    bool m_pickFirstOnEnter = false;
 };
 
 class QDialog;

@@ -28,7 +28,7 @@ QWidget *labelled(const QString &label, QWidget *field)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(Theme::fieldLabel(label));
+    column->addWidget(Theme::fieldLabel(label, field, nullptr));
     column->addWidget(field);
     return box;
 }
@@ -127,6 +127,7 @@ PointSettingsDialog::PointSettingsDialog(CashierPost post, const QJsonObject &se
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(form);
 
     m_cancelButton = Theme::outlinedButton(u"Batal"_s);
@@ -196,7 +197,8 @@ QCoro::Task<void> PointSettingsDialog::save()
 
     bool saved = false;
     try {
-        co_await m_post(values.body());
+        QCoro::Task<QJsonObject> saving = m_post(values.body());
+        co_await std::move(saving);
         if (!self)
             co_return;
         saved = true;

@@ -5,6 +5,7 @@
 #include "pages/cashier/affix_line_edit.h"
 #include "pages/cashier/cashier_model.h"
 #include "pages/cashier/cashier_widgets.h"
+#include "pages/cashier/clickable_frame.h"
 #include "ui/busy_indicator.h"
 #include "ui/flow_layout.h"
 #include "ui/hard_shadow_frame.h"
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,53 +34,6 @@ constexpr Icons::Code RemoveIcon = 0xe15b;       // remove
 constexpr Icons::Code PersonSearchIcon = 0xf106; // person_search
 constexpr Icons::Code DiscountIcon = 0xe54e;     // local_offer
 constexpr Icons::Code VerifiedIcon = 0xef76;     // verified
-
-// A box that runs an action when it is clicked or, with the keyboard focus, on Space or Enter.
-class ClickableFrame final : public HardShadowFrame
-{
-public:
-    explicit ClickableFrame(std::function<void()> action, QWidget *parent = nullptr)
-        : HardShadowFrame(parent)
-        , m_action(std::move(action))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_action)
-            m_action();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        const int key = event->key();
-        if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && m_action) {
-            m_action();
-            return;
-        }
-        HardShadowFrame::keyPressEvent(event);
-    }
-    // A darker fill marks the keyboard focus without changing the box's size.
-    void focusInEvent(QFocusEvent *event) override
-    {
-        m_restingFill = fillColor();
-        setFillColor(m_restingFill.darker(112));
-        HardShadowFrame::focusInEvent(event);
-    }
-    void focusOutEvent(QFocusEvent *event) override
-    {
-        if (m_restingFill.isValid())
-            setFillColor(m_restingFill);
-        HardShadowFrame::focusOutEvent(event);
-    }
-
-private:
-    std::function<void()> m_action;
-    QColor m_restingFill;
-};
 
 // The rounded chip of a covered service: a label that paints its own pill, so that the ends stay
 // round at any height.
@@ -159,6 +114,7 @@ QWidget *SalePanel::buildPatientSection()
     auto *patientBox = new ClickableFrame([this] { Q_EMIT patientPickRequested(); });
     patientBox->setObjectName(u"patientBox"_s);
     patientBox->setAccessibleName(u"Pilih pasien"_s);
+    patientBox->setToolTip(Theme::withShortcut(u"Pilih pasien"_s, QKeySequence(Qt::Key_F2)));
     patientBox->setFillColor(Theme::Green);
     patientBox->setBorderWidth(1.5);
     patientBox->setShadowOffset(3);
@@ -242,6 +198,7 @@ QWidget *SalePanel::buildServicesSection()
     head->addWidget(sectionTitle(u"2. Layanan"_s, Icons::MedicalServices), 1);
     m_addServiceButton = Theme::tonalButton(u"Tambah Layanan"_s, Icons::Add);
     m_addServiceButton->setObjectName(u"addServiceButton"_s);
+    m_addServiceButton->setToolTip(Theme::withShortcut(u"Tambah Layanan"_s, QKeySequence(Qt::Key_F3)));
     connect(m_addServiceButton, &QPushButton::clicked, this, &SalePanel::servicePickRequested);
     head->addWidget(m_addServiceButton);
     column->addLayout(head);
@@ -359,6 +316,12 @@ void SalePanel::renderPatient()
     const std::optional<QJsonObject> &patient = m_model->patient();
     m_patientEmpty->setVisible(!patient);
     m_patientChosen->setVisible(patient.has_value());
+    // The box is a button: it says which patient is chosen, and that pressing it picks another.
+    const QString boxName = patient ? u"Pasien "_s + compactName(patient->value(u"nama_pasien"_s)) + u", RM "_s +
+                                          m_model->patientNoRm() + u". Ganti pasien"_s
+                                    : u"Pilih pasien"_s;
+    if (m_patientBox->accessibleName() != boxName)
+        m_patientBox->setAccessibleName(boxName);
     if (patient) {
         const QString name = m_model->patientName().trimmed();
         m_patientAvatar->setText(name.isEmpty() ? u"?"_s : name.left(1).toUpper());
@@ -413,6 +376,9 @@ void SalePanel::renderCart()
         }
         delete item;
     }
+    // Rows made now would come last in the Tab order; each is put right after the one above it,
+    // the first after "Tambah Layanan", so that Tab goes through the cart where it is drawn.
+    QWidget *tabBefore = m_addServiceButton;
     for (qsizetype i = 0; i < cart.size(); ++i) {
         const Cashier::CartLine &line = cart.at(i);
         HardShadowFrame *row = box(Theme::White, 1.2, 0, 4);
@@ -433,7 +399,10 @@ void SalePanel::renderCart()
         texts->addWidget(detail);
         layout->addLayout(texts, 1);
 
+        // The line's buttons say which service they change.
+        const QString service = compactName(line.service.value(u"service_name"_s));
         QToolButton *decrease = Theme::iconButton(RemoveIcon, u"Kurangi"_s);
+        decrease->setAccessibleName(u"Kurangi "_s + service);
         decrease->setObjectName(u"decreaseButton"_s);
         decrease->setEnabled(line.quantity >= 2);
         connect(decrease, &QToolButton::clicked, this, [this, i] { m_model->changeQuantity(i, -1); });
@@ -442,7 +411,9 @@ void SalePanel::renderCart()
         quantity->setFont(Theme::heading(16, 900));
         quantity->setAlignment(Qt::AlignCenter);
         quantity->setMinimumWidth(30);
+        quantity->setAccessibleName(u"Jumlah "_s + service + u": "_s + QString::number(line.quantity));
         QToolButton *increase = Theme::iconButton(Icons::Add, u"Tambah"_s);
+        increase->setAccessibleName(u"Tambah "_s + service);
         increase->setObjectName(u"increaseButton"_s);
         connect(increase, &QToolButton::clicked, this, [this, i] { m_model->changeQuantity(i, 1); });
         auto *stepper = box(Theme::Surface, 1.2, 0, 3);
@@ -461,12 +432,18 @@ void SalePanel::renderCart()
         layout->addWidget(gross, 0, Qt::AlignVCenter);
 
         QToolButton *remove = Theme::iconButton(Icons::Delete, u"Hapus"_s);
+        remove->setAccessibleName(u"Hapus "_s + service);
         remove->setObjectName(u"removeButton"_s);
         remove->setIcon(Icons::icon(Icons::Delete, Theme::Error));
         connect(remove, &QToolButton::clicked, this, [this, i] { m_model->removeLine(i); });
         layout->addWidget(remove, 0, Qt::AlignVCenter);
 
         m_cartRows->addWidget(row);
+        for (QWidget *stop : {static_cast<QWidget *>(decrease), static_cast<QWidget *>(increase),
+                              static_cast<QWidget *>(remove)}) {
+            QWidget::setTabOrder(tabBefore, stop);
+            tabBefore = stop;
+        }
     }
 }
 

@@ -27,13 +27,15 @@ ServicePickerDialog::ServicePickerDialog(QList<QJsonObject> services, QWidget *p
     m_search->setObjectName(u"searchInput"_s);
     m_search->setPlaceholderText(u"Cari layanan..."_s);
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(Icons::icon(Icons::Search, Theme::Ink), QLineEdit::LeadingPosition);
+    Theme::addLeadingIcon(m_search, Icons::Search);
+    m_search->setAccessibleName(u"Cari layanan"_s);
     m_list->setObjectName(u"serviceList"_s);
 
     layOutPickerDialog(this, u"Tambah Layanan"_s, m_search, m_list);
 
     connect(m_search, &QLineEdit::textChanged, this, &ServicePickerDialog::rebuild);
     connect(m_list, &PickerList::picked, this, &ServicePickerDialog::choose);
+    m_list->followKeysOf(m_search, true);
 
     m_search->setFocus();
     rebuild();

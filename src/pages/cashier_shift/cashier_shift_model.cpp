@@ -99,11 +99,21 @@ qint64 CashierShiftModel::shiftId(const QJsonValue &value)
     return ok ? id : 0;
 }
 
-QJsonObject CashierShiftModel::actionBody(const QString &action, const QJsonObject &fields)
+JsonBody CashierShiftModel::actionBody(const QString &action, const QJsonObject &fields)
 {
-    QJsonObject body{{u"action"_s, action}};
-    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
-        body.insert(it.key(), it.value());
+    static const QStringList order = {
+        u"shift_code"_s, u"employee_no"_s,         u"password"_s,     u"opening_cash"_s,
+        u"opening_note"_s, u"closing_cash_actual"_s, u"closing_note"_s,
+    };
+    JsonBody body{{u"action"_s, action}};
+    for (const QString &key : order) {
+        if (fields.contains(key))
+            body.insert(key, fields.value(key));
+    }
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
+        if (!body.contains(it.key()))
+            body.insert(it.key(), it.value());
+    }
     return body;
 }
 
@@ -117,7 +127,7 @@ QCoro::Task<QJsonObject> CashierShiftModel::get(int requestedPage, qint64 report
     return getWithFallback(m_api, pathForms(shiftsPath), std::move(query), movesOnForNotFoundOrUnknownRoute);
 }
 
-QCoro::Task<QJsonObject> CashierShiftModel::post(QJsonObject body) const
+QCoro::Task<QJsonObject> CashierShiftModel::post(JsonBody body) const
 {
     return postWithFallback(m_api, pathForms(shiftsPath), std::move(body), movesOnForNotFoundOrUnknownRoute);
 }
@@ -172,9 +182,9 @@ QCoro::Task<void> CashierShiftModel::openShift(QJsonObject fields)
     m_busy = true;
     m_error.clear();
     Q_EMIT changed();
-    const QJsonObject body = actionBody(u"open"_s, fields);
+    JsonBody body = actionBody(u"open"_s, fields);
     try {
-        const QJsonObject answer = co_await post(body);
+        const QJsonObject answer = co_await post(std::move(body));
         if (!self)
             co_return;
         replaceData(answer.value(u"data"_s).toObject());
@@ -196,9 +206,9 @@ QCoro::Task<void> CashierShiftModel::closeShift(QJsonObject fields)
     m_busy = true;
     m_error.clear();
     Q_EMIT changed();
-    const QJsonObject body = actionBody(u"close"_s, fields);
+    JsonBody body = actionBody(u"close"_s, fields);
     try {
-        const QJsonObject answer = co_await post(body);
+        const QJsonObject answer = co_await post(std::move(body));
         if (!self)
             co_return;
         QJsonObject data = answer.value(u"data"_s).toObject();

@@ -57,8 +57,10 @@ public:
     // A history row's "id": a number's integer part or a text read as a whole number; 0 when
     // it is neither.
     static qint64 shiftId(const QJsonValue &value);
-    // The action requests carry what a dialog collected after their "action".
-    static QJsonObject actionBody(const QString &action, const QJsonObject &fields);
+    // The action requests carry what a dialog collected after their "action", in the portal's
+    // documented order ("shift_code", "employee_no", "password", "opening_cash", "opening_note";
+    // "closing_cash_actual", "closing_note"); keys it does not know follow in their own order.
+    static JsonBody actionBody(const QString &action, const QJsonObject &fields);
 
     // Loads the page data again, on the history page shown.
     void reload();
@@ -87,7 +89,7 @@ private:
     // The page data (a page number) or a shift's report (an id above 0), under the endpoint's
     // three path forms.
     QCoro::Task<QJsonObject> get(int requestedPage, qint64 reportShiftId) const;
-    QCoro::Task<QJsonObject> post(QJsonObject body) const;
+    QCoro::Task<QJsonObject> post(JsonBody body) const;
     void replaceData(QJsonObject data);
 
     ApiClient m_api;

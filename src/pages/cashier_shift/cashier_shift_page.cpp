@@ -275,6 +275,8 @@ CashierShiftPage::CashierShiftPage(ApiClient api, QWidget *parent)
     m_contentView->setFrameShape(QFrame::NoFrame);
     m_contentView->setWidgetResizable(true);
     m_contentView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // It scrolls to the control that Tab reaches; it is no Tab stop of its own.
+    m_contentView->setFocusPolicy(Qt::NoFocus);
     m_contentView->setWidget(content);
 
     auto *column = new QVBoxLayout(this);
@@ -286,6 +288,17 @@ CashierShiftPage::CashierShiftPage(ApiClient api, QWidget *parent)
     connect(refresh, &QShortcut::activated, this, [this] {
         if (!m_model->isLoading() && !m_model->isBusy())
             m_model->reload();
+    });
+    // F9 is the page's main step from anywhere in the window: open the shift, or close it.
+    auto *mainStep = new QShortcut(QKeySequence(Qt::Key_F9), this);
+    mainStep->setContext(Qt::WindowShortcut);
+    connect(mainStep, &QShortcut::activated, this, [this] {
+        for (QPushButton *button : {m_openButton, m_closeButton}) {
+            if (button && button->isVisible() && button->isEnabled()) {
+                button->click();
+                return;
+            }
+        }
     });
 
     // The close report goes to the preview over this page; the notices float at its bottom.
@@ -474,6 +487,7 @@ QWidget *CashierShiftPage::buildShiftCard()
         text->setObjectName(u"lockedMessage"_s);
         m_openButton = Theme::filledButton(u"Buka Shift Kasir"_s, lockOpenIcon);
         m_openButton->setObjectName(u"openShiftButton"_s);
+        m_openButton->setToolTip(Theme::withShortcut(u"Buka Shift Kasir"_s, QKeySequence(Qt::Key_F9)));
         connect(m_openButton, &QPushButton::clicked, this,
                 [this] { QCoro::connect(openShift(), this, [] {}); });
         layout->addLayout(heading);
@@ -539,6 +553,8 @@ QWidget *CashierShiftPage::buildShiftCard()
     // "&&" is one ampersand on a button (a single one would mark a shortcut letter).
     m_closeButton = Theme::filledButton(u"Tutup && Rekonsiliasi Shift"_s, Icons::Lock);
     m_closeButton->setObjectName(u"closeShiftButton"_s);
+    m_closeButton->setAccessibleName(u"Tutup & Rekonsiliasi Shift"_s);
+    m_closeButton->setToolTip(Theme::withShortcut(u"Tutup & Rekonsiliasi Shift"_s, QKeySequence(Qt::Key_F9)));
     connect(m_closeButton, &QPushButton::clicked, this,
             [this] { QCoro::connect(closeShift(), this, [] {}); });
     layout->addWidget(m_closeButton, 0, Qt::AlignLeft);
@@ -608,20 +624,27 @@ QWidget *CashierShiftPage::buildHistoryCard()
             }
             items[StatusColumn] = cell(QString());
             items[ActionColumn] = cell(QString());
-            model->appendRow(items);
 
             const QString status = valueText(row.value(u"status"_s)).trimmed();
             const bool closed = status == u"CLOSED"_s;
             QString statusLabel = valueText(row.value(u"status_label"_s)).trimmed();
             if (statusLabel.isEmpty())
                 statusLabel = status.isEmpty() ? u"-"_s : status;
+            // The pill and the button are drawn over their cells; a screen reader that walks the
+            // table reads the cells, so they carry what the widgets show.
+            const QString rowName = shiftTitle(row, u"-"_s) + u" "_s + fmtDate(row.value(u"shift_date"_s));
+            items[StatusColumn]->setData(statusLabel, Qt::AccessibleTextRole);
+            items[ActionColumn]->setData(QString(u"Cetak Laporan "_s + rowName), Qt::AccessibleTextRole);
+            model->appendRow(items);
             const int index = model->rowCount() - 1;
             auto *pill = new StatusPill(statusLabel, closed, status == u"OPEN"_s);
             pill->setObjectName(u"historyStatus"_s);
+            pill->setAccessibleDescription(rowName);
             table->setIndexWidget(model->index(index, StatusColumn), cellWidget(pill));
 
             auto *print = Theme::outlinedButton(u"Cetak Laporan"_s, Icons::Print);
             print->setObjectName(u"printReportButton"_s);
+            print->setAccessibleName(u"Cetak Laporan "_s + rowName);
             print->setProperty("shiftRow", index);
             const QJsonValue id = row.value(u"id"_s);
             connect(print, &QPushButton::clicked, this,

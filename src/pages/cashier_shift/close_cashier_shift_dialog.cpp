@@ -76,8 +76,8 @@ CloseCashierShiftDialog::CloseCashierShiftDialog(const QJsonObject &current, QWi
     buttons->addWidget(cancel);
     buttons->addWidget(m_closeButton);
 
-    auto *cashLabel = Theme::fieldLabel(u"Kas fisik aktual"_s);
-    auto *noteLabel = Theme::fieldLabel(u"Catatan tutup shift (opsional)"_s);
+    auto *cashLabel = Theme::fieldLabel(u"Kas fisik aktual"_s, m_cash, nullptr);
+    auto *noteLabel = Theme::fieldLabel(u"Catatan tutup shift (opsional)"_s, m_note, nullptr);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 22);
@@ -95,6 +95,7 @@ CloseCashierShiftDialog::CloseCashierShiftDialog(const QJsonObject &current, QWi
 
     updateView();
     ShiftDialogParts::fitHeightToWidth(this);
+    m_cash->setFocus();
 }
 
 double CloseCashierShiftDialog::countedCash() const

@@ -30,7 +30,7 @@ QWidget *field(const QString &label, QWidget *input)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(Theme::fieldLabel(label));
+    column->addWidget(Theme::fieldLabel(label, input, nullptr));
     column->addWidget(input);
     return box;
 }
@@ -128,6 +128,8 @@ OpenCashierShiftDialog::OpenCashierShiftDialog(const QJsonObject &resolvedShift,
 
     updateButtons();
     ShiftDialogParts::fitHeightToWidth(this);
+    // The shift is chosen already in most cases; the keyboard starts at the employee ID.
+    m_employeeNo->setFocus();
 }
 
 bool OpenCashierShiftDialog::canOpen() const

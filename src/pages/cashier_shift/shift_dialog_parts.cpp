@@ -3,6 +3,7 @@
 #include "pages/cashier/affix_line_edit.h"
 #include "ui/theme.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -33,12 +34,49 @@ QLineEdit *moneyField(const QString &objectName, QWidget *parent)
     return field;
 }
 
+namespace {
+
+void fitNow(QWidget *dialog)
+{
+    const int height = dialog->layout()->totalHeightForWidth(dialog->width());
+    if (height <= 0 || height == dialog->height())
+        return;
+    // The minimum follows both ways, so that the dialog also gets smaller when a line goes.
+    dialog->setMinimumHeight(0);
+    dialog->resize(dialog->width(), height);
+    dialog->setMinimumHeight(height);
+}
+
+// Fits the dialog again whenever its layout changes: a line that appears (the running
+// difference of the close dialog, an error) makes it taller instead of pushing the buttons over
+// the fields.
+class HeightFitter final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && watched->isWidgetType()) {
+            auto *dialog = static_cast<QWidget *>(watched);
+            if (dialog->layout())
+                fitNow(dialog);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 void fitHeightToWidth(QWidget *dialog)
 {
     dialog->ensurePolished();
-    const int height = dialog->layout()->totalHeightForWidth(dialog->width());
-    dialog->setMinimumHeight(height);
-    dialog->resize(dialog->width(), height);
+    fitNow(dialog);
+    if (dialog->property("nolvariFitsHeight").toBool())
+        return;
+    dialog->setProperty("nolvariFitsHeight", true);
+    dialog->installEventFilter(new HeightFitter(dialog));
 }
 
 QLabel *dialogTitle(const QString &text, QWidget *parent)

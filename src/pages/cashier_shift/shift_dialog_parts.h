@@ -19,7 +19,8 @@ double money(const QString &text);
 QLineEdit *moneyField(const QString &objectName, QWidget *parent = nullptr);
 
 // Makes a dialog of fixed width as high as its wrapped texts need at that width (a dialog is
-// otherwise sized from hints that ignore how the texts wrap). Call once the layout is complete.
+// otherwise sized from hints that ignore how the texts wrap), now and whenever its content
+// changes later (a line that appears or goes). Call once the layout is complete.
 void fitHeightToWidth(QWidget *dialog);
 
 // The dialog's title in the heading face.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 // A clinic as the cashier page sees it through a scripted portal: a catalogue, patients, the
@@ -173,9 +174,11 @@ public:
             return ok(QJsonObject{{u"rows"_s, patients()}, {u"total"_s, 3}, {u"page"_s, 1}, {u"pages"_s, 1}});
         });
         m_portal.scriptHandler("GET", cashierPath, [this](const RecordedRequest &request) {
-            if (m_context)
-                return ok(*m_context);
-            return ok(openContext(request.queryValue(u"no_rm"_s).value_or(QString())));
+            ScriptedAnswer answer =
+                ok(m_context ? *m_context : openContext(request.queryValue(u"no_rm"_s).value_or(QString())));
+            if (m_contextGate)
+                answer.heldBy(m_contextGate);
+            return answer;
         });
         m_portal.scriptHandler("POST", cashierPath, [this](const RecordedRequest &request) {
             const QJsonObject body = request.json.value_or(QJsonObject());
@@ -197,7 +200,10 @@ public:
             QJsonObject data = quoteFor(body);
             if (m_totalOverrides.size() > 0)
                 data.insert(u"grand_total"_s, m_totalOverrides.takeFirst());
-            return ok(data).withDelay(delay);
+            ScriptedAnswer answer = ok(data).withDelay(delay);
+            if (m_quoteGate)
+                answer.heldBy(m_quoteGate);
+            return answer;
         });
     }
 
@@ -248,6 +254,10 @@ public:
 
     // Every later context answer is this one, whatever the patient.
     void setContext(std::optional<QJsonObject> context) { m_context = std::move(context); }
+    // Context answers asked for from now on wait until the gate opens (none: they go at once).
+    void holdContexts(std::shared_ptr<AnswerGate> gate) { m_contextGate = std::move(gate); }
+    // Quote answers asked for from now on wait until the gate opens.
+    void holdQuotes(std::shared_ptr<AnswerGate> gate) { m_quoteGate = std::move(gate); }
     void delayNextQuotes(QList<std::chrono::milliseconds> delays) { m_quoteDelays = std::move(delays); }
     // The next quotes answer these totals instead of the computed ones (to tell answers apart).
     void overrideNextTotals(QList<double> totals) { m_totalOverrides = std::move(totals); }
@@ -298,6 +308,8 @@ private:
     std::chrono::milliseconds m_checkoutDelay{0};
     int m_sales = 0;
     std::optional<QJsonObject> m_context;
+    std::shared_ptr<AnswerGate> m_contextGate;
+    std::shared_ptr<AnswerGate> m_quoteGate;
     QList<std::chrono::milliseconds> m_quoteDelays;
     QList<double> m_totalOverrides;
 };

@@ -42,6 +42,8 @@ public:
     bool closeSalesAtOnce = true;
     QList<QJsonObject> sales;
     bool saleShown = false;
+    bool confirmChange = false;
+    QList<std::pair<double, double>> changeQuestions; // change and total of each question asked
 
     void closeSale()
     {
@@ -59,6 +61,12 @@ inline QCoro::Task<bool> askResend(QPointer<Counter> counter, bool sameSale)
     if (counter->duringQuestion)
         counter->duringQuestion();
     co_return counter->resend;
+}
+
+inline QCoro::Task<bool> askChange(QPointer<Counter> counter, double change, double total)
+{
+    counter->changeQuestions.append({change, total});
+    co_return counter->confirmChange;
 }
 
 inline QCoro::Task<void> showSale(QPointer<Counter> counter, QJsonObject sale)
@@ -87,6 +95,8 @@ protected:
         QPointer<Counter> counter = m_counter.get();
         model->setResendConfirmation([counter](bool sameSale) { return askResend(counter, sameSale); });
         model->setSaleDisplay([counter](QJsonObject sale) { return showSale(counter, std::move(sale)); });
+        model->setChangeConfirmation(
+            [counter](double change, double total) { return askChange(counter, change, total); });
         model->load();
         return model;
     }

@@ -5,10 +5,12 @@
 
 #include "cashier_fixture.h"
 #include "pages/cashier/cashier_page.h"
+#include "pages/cashier/change_confirm_dialog.h"
 #include "pages/cashier/checkout_success_dialog.h"
 #include "pages/cashier/due_date_dialog.h"
 #include "pages/cashier/payment_panel.h"
 #include "pages/cashier/resend_confirm_dialog.h"
+#include "support/keyboard.h"
 #include "support/scripted_portal.h"
 #include "ui/busy_indicator.h"
 #include "ui/theme.h"
@@ -377,6 +379,37 @@ private Q_SLOTS:
         QCOMPARE(panel(*page)->amountInput(0)->text(), QString());
         QCOMPARE(page->findChild<QPlainTextEdit *>(u"notesInput"_s)->toPlainText(), QString());
         QVERIFY(!checkoutButton(*page)->isEnabled()); // no quote for an empty cart
+    }
+
+    // A slip of the fingers in the cash received shows its change in a question first; "Periksa
+    // Lagi" (the default, also on Enter) goes back to the amount, the confirmation sends it.
+    void largeChangeIsShownAndConfirmedFirst()
+    {
+        auto page = readyPage();
+        QVERIFY(page);
+        typeAmount(*page, 0, u"1.750.000.000"_s);
+        QTest::mouseClick(checkoutButton(*page), Qt::LeftButton);
+        ChangeConfirmDialog *question = nullptr;
+        QTRY_VERIFY((question = visibleChild<ChangeConfirmDialog>(*page)) != nullptr);
+        QCOMPARE(labelText(*question, u"changeFigure"_s), u"Kembalian Rp 1.749.825.000"_s);
+        QCOMPARE(labelText(*question, u"changeMessage"_s), ChangeConfirmDialog::message(1749825000, 175000));
+        QVERIFY(labelText(*question, u"changeMessage"_s).contains(u"Rp 175.000"_s));
+        QVERIFY(keyboard::activate(question));
+        QCOMPARE(QApplication::focusWidget(), question->findChild<QPushButton *>(u"checkAgainButton"_s));
+        keyboard::press(Qt::Key_Return);
+        QTRY_VERIFY(!visibleChild<ChangeConfirmDialog>(*page));
+        QTest::qWait(50);
+        QVERIFY(m_clinic->checkouts().isEmpty());
+        QCOMPARE(panel(*page)->amountInput(0)->text(), u"1.750.000.000"_s);
+
+        QTest::mouseClick(checkoutButton(*page), Qt::LeftButton);
+        QTRY_VERIFY((question = visibleChild<ChangeConfirmDialog>(*page)) != nullptr);
+        QTest::mouseClick(question->findChild<QPushButton *>(u"confirmChangeButton"_s), Qt::LeftButton);
+        CheckoutSuccessDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = visibleChild<CheckoutSuccessDialog>(*page)) != nullptr, 5000);
+        QCOMPARE(m_clinic->checkouts().size(), 1);
+        dialog->findChild<QPushButton *>(u"doneButton"_s)->click();
+        QTRY_VERIFY(page->model()->cart().isEmpty());
     }
 
     void aLostAnswerAsksBeforeSendingAgain()

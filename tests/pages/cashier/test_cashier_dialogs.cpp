@@ -34,7 +34,7 @@ QList<QJsonObject> records(const QJsonArray &array)
     return out;
 }
 
-QCoro::Task<QJsonObject> answerAfter(std::shared_ptr<QList<QJsonObject>> sent, QJsonObject body, bool fail)
+QCoro::Task<QJsonObject> answerAfter(std::shared_ptr<QList<JsonBody>> sent, JsonBody body, bool fail)
 {
     sent->append(body);
     co_await QCoro::sleepFor(150ms);
@@ -213,8 +213,8 @@ private Q_SLOTS:
     void settingsDialogShowsTheContextsSettings()
     {
         PointSettingsDialog dialog(
-            [](QJsonObject) -> QCoro::Task<QJsonObject> {
-                return answerAfter(std::make_shared<QList<QJsonObject>>(), {}, false);
+            [](JsonBody) -> QCoro::Task<QJsonObject> {
+                return answerAfter(std::make_shared<QList<JsonBody>>(), {}, false);
             },
             QJsonObject{{u"points_enabled"_s, u"1"_s},
                         {u"point_value_rupiah"_s, u"1000.00"_s},
@@ -233,9 +233,9 @@ private Q_SLOTS:
 
     void settingsSaveSendsCleanValuesAndCloses()
     {
-        auto sent = std::make_shared<QList<QJsonObject>>();
+        auto sent = std::make_shared<QList<JsonBody>>();
         PointSettingsDialog dialog(
-            [sent](QJsonObject body) { return answerAfter(sent, std::move(body), false); },
+            [sent](JsonBody body) { return answerAfter(sent, std::move(body), false); },
             QJsonObject{{u"points_enabled"_s, 0}});
         dialog.open();
         dialog.findChild<QAbstractButton *>(u"pointsEnabledSwitch"_s)->click();
@@ -261,20 +261,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 3000);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(sent->size(), 1);
-        QCOMPARE(sent->first(), (QJsonObject{{u"action"_s, u"settings"_s},
-                                             {u"points_enabled"_s, true},
-                                             {u"point_value_rupiah"_s, 1000},
-                                             {u"earn_basis_rupiah"_s, 0},
-                                             {u"earn_points"_s, 0},
-                                             {u"transaction_prefix"_s, u"KWT"_s},
-                                             {u"transaction_digits"_s, 5}}));
+        // The keys go out in the portal's documented order, not sorted.
+        QCOMPARE(sent->first().toJson(),
+                 QByteArray(R"({"action":"settings","points_enabled":true,"point_value_rupiah":1000,)"
+                            R"("earn_basis_rupiah":0,"earn_points":0,"transaction_prefix":"KWT","transaction_digits":5})"));
     }
 
     void settingsFailureStaysOpenWithTheMessage()
     {
-        auto sent = std::make_shared<QList<QJsonObject>>();
+        auto sent = std::make_shared<QList<JsonBody>>();
         PointSettingsDialog dialog(
-            [sent](QJsonObject body) { return answerAfter(sent, std::move(body), true); }, QJsonObject{});
+            [sent](JsonBody body) { return answerAfter(sent, std::move(body), true); }, QJsonObject{});
         dialog.open();
         dialog.findChild<QPushButton *>(u"saveButton"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isSaving(), 3000);
@@ -308,8 +305,8 @@ private Q_SLOTS:
         servicesDialog.reject();
 
         PointSettingsDialog settingsDialog(
-            [](QJsonObject body) {
-                return answerAfter(std::make_shared<QList<QJsonObject>>(), std::move(body), true);
+            [](JsonBody body) {
+                return answerAfter(std::make_shared<QList<JsonBody>>(), std::move(body), true);
             },
             pointSettings());
         settingsDialog.open();

@@ -261,7 +261,10 @@ private Q_SLOTS:
         typed.earn = u"10 poin"_s;
         typed.transactionPrefix = u"  kwt- "_s;
         typed.transactionDigits = u""_s;
-        QCOMPARE(typed.body(), (QJsonObject{{u"action"_s, u"settings"_s},
+        QCOMPARE(typed.body().keys(),
+                 (QStringList{u"action"_s, u"points_enabled"_s, u"point_value_rupiah"_s, u"earn_basis_rupiah"_s,
+                              u"earn_points"_s, u"transaction_prefix"_s, u"transaction_digits"_s}));
+        QCOMPARE(typed.body().toObject(), (QJsonObject{{u"action"_s, u"settings"_s},
                                             {u"points_enabled"_s, true},
                                             {u"point_value_rupiah"_s, 1000},
                                             {u"earn_basis_rupiah"_s, 100000},

@@ -306,6 +306,113 @@ private Q_SLOTS:
         QCOMPARE(model->pointsBalance(), 45);
     }
 
+    // The context that choosing a patient asks for may come back after the cashier has added a
+    // service, seen the quote and typed the money. It changes nothing the quote was asked with,
+    // so the quote and the typed amount stay and no second quote goes out. The context's answer
+    // is held until the test lets it go, so the order is the same on any machine.
+    void aLateContextKeepsTheQuoteAndTheTypedMoney()
+    {
+        auto model = readyModel(0, {0});
+        QVERIFY(model);
+        auto gate = std::make_shared<AnswerGate>();
+        m_clinic->holdContexts(gate);
+        const qsizetype contexts = m_clinic->contextRequests().size();
+        model->choosePatient(patients().at(1).toObject());
+        QTRY_COMPARE_WITH_TIMEOUT(m_clinic->contextRequests().size(), contexts + 1, 5000);
+        QVERIFY(model->isLoadingContext());
+
+        addService(*model, 2);
+        QVERIFY(quoted(*model));
+        QCOMPARE(m_clinic->quotes().last().jsonValue(u"no_rm"_s).toString(), u"000655"_s);
+        model->editPaymentAmount(0, u"500000"_s);
+        const qsizetype quotes = m_clinic->quotes().size();
+        const std::optional<QJsonObject> quote = model->quote();
+
+        gate->open();
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isLoadingContext(), 5000);
+        QCOMPARE(model->pointsBalance(), 45); // the new patient's context is there
+        QCOMPARE(model->quote(), quote);
+        QCOMPARE(model->paymentLines().first().amount, u"500000"_s);
+        QVERIFY(!model->isCalculating());
+        QTest::qWait(CashierModel::QuoteDebounceMs + 100);
+        QCOMPARE(m_clinic->quotes().size(), quotes);
+
+        m_clinic->holdContexts(nullptr);
+        QVERIFY(runTask(model->checkout(), 10s).ok());
+        QCOMPARE(model->pageMessage(), QString());
+        QCOMPARE(m_clinic->checkouts().size(), 1);
+        QCOMPARE(m_clinic->checkouts().first().jsonValue(u"payments"_s).toArray().first()[u"amount"_s].toDouble(),
+                 500000.0);
+    }
+
+    // A context that changes what the quote sends (another shift) asks for the quote again, but
+    // what the cashier typed stays; only a line that the program itself filled with the old
+    // total is filled again with the new one.
+    void aChangedContextRequotesWithoutTouchingTypedMoney()
+    {
+        auto model = readyModel(1, {0});
+        QVERIFY(model);
+        model->editPaymentAmount(0, u"200000"_s);
+        QJsonObject context = openContext(u"000655"_s);
+        QJsonObject shift = openShift();
+        shift.insert(u"shift_code"_s, u"SIANG"_s);
+        context.insert(u"cashier_shift"_s, shift);
+        m_clinic->setContext(context);
+        const qsizetype quotes = m_clinic->quotes().size();
+        model->reloadContext();
+        QTRY_COMPARE_WITH_TIMEOUT(m_clinic->quotes().size(), quotes + 1, 5000);
+        QVERIFY(quoted(*model));
+        QCOMPARE(m_clinic->quotes().last().jsonValue(u"shift_code"_s).toString(), u"SIANG"_s);
+        QCOMPARE(model->paymentLines().first().amount, u"200000"_s);
+
+        // A QRIS line filled by the program follows the new total.
+        model->setPaymentLines({PaymentPart{u"QRIS"_s, QString()}});
+        model->scheduleAutoQuote(true);
+        QVERIFY(quoted(*model));
+        QCOMPARE(model->paymentLines().first().amount, u"175000"_s);
+        shift.insert(u"shift_code"_s, u"MALAM"_s);
+        context.insert(u"cashier_shift"_s, shift);
+        m_clinic->setContext(context);
+        m_clinic->overrideNextTotals({150000});
+        model->reloadContext();
+        QTRY_VERIFY_WITH_TIMEOUT(m_clinic->quotes().last().jsonValue(u"shift_code"_s).toString() == u"MALAM"_s, 5000);
+        QVERIFY(quoted(*model));
+        QCOMPARE(model->paymentLines().first().amount, u"150000"_s);
+    }
+
+    // A quote asked for the patient chosen before must not be shown for the one chosen now, even
+    // when it comes back before the new patient's context does.
+    void choosingAPatientDropsTheQuoteOnItsWay()
+    {
+        auto model = readyModel(0, {0});
+        QVERIFY(model);
+        auto quoteGate = std::make_shared<AnswerGate>();
+        auto contextGate = std::make_shared<AnswerGate>();
+        m_clinic->holdQuotes(quoteGate);
+        const qsizetype quotes = m_clinic->quotes().size();
+        model->changeQuantity(0, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_clinic->quotes().size(), quotes + 1, 5000);
+        m_clinic->holdQuotes(nullptr);
+
+        m_clinic->holdContexts(contextGate);
+        const qsizetype contexts = m_clinic->contextRequests().size();
+        model->choosePatient(patients().at(1).toObject());
+        QTRY_COMPARE_WITH_TIMEOUT(m_clinic->contextRequests().size(), contexts + 1, 5000);
+        QVERIFY(!model->isCalculating());
+
+        // The old patient's answer arrives now and is dropped.
+        quoteGate->open();
+        QTest::qWait(300);
+        QVERIFY(!model->quote());
+        QVERIFY(!model->isCalculating());
+
+        contextGate->open();
+        QTRY_VERIFY_WITH_TIMEOUT(m_clinic->quotes().size() == quotes + 2, 5000);
+        QVERIFY(quoted(*model));
+        QCOMPARE(m_clinic->quotes().last().jsonValue(u"no_rm"_s).toString(), u"000655"_s);
+        QCOMPARE(model->quote()->value(u"sktm_discount_amount"_s).toDouble(), 0.0);
+    }
+
     // ---- automatic quote -----------------------------------------------------------------------
 
     void typingWaitsForThePauseBeforeOneQuote()
@@ -433,16 +540,14 @@ private Q_SLOTS:
         model->setPaymentLines({PaymentPart{u"QRIS"_s, QString()}});
         model->changeQuantity(0, 1);
         QVERIFY(quoted(*model));
-        QCOMPARE(model->paymentLines().first().amount,
-                 QString::number(std::llround(model->displayedTotal())));
+        QCOMPARE(model->paymentLines().first().amount, Cashier::totalAsAmount(model->displayedTotal()));
 
         // Every requote empties the single line first and fills it again with the new total.
         model->setDiscountPercent(u"10"_s);
         QVERIFY(model->paymentLines().first().amount.isEmpty());
         QVERIFY(quoted(*model));
         QVERIFY(model->quote()->value(u"manual_percent_amount"_s).toDouble() > 0);
-        QCOMPARE(model->paymentLines().first().amount,
-                 QString::number(std::llround(model->displayedTotal())));
+        QCOMPARE(model->paymentLines().first().amount, Cashier::totalAsAmount(model->displayedTotal()));
 
         // A single cash line waits for the money really received.
         model->setPaymentLines({PaymentPart{u"CASH"_s, QString()}});

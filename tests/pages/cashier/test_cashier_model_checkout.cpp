@@ -116,6 +116,114 @@ private Q_SLOTS:
         QCOMPARE(model->patientNoRm(), u"000655"_s);
     }
 
+    // Change above the bill and above Rp 1.000.000 is far more likely a slip of the fingers than
+    // money handed back: the cashier confirms it, seeing the change, before anything is sent.
+    void largeChangeIsConfirmedBeforeSending_data()
+    {
+        QTest::addColumn<QString>("received");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<double>("change");
+        QTest::newRow("ordinary change") << u"200000"_s << false << 25000.0;
+        QTest::newRow("above the bill but small") << u"400000"_s << false << 225000.0;
+        QTest::newRow("exactly one million") << u"1.175.000"_s << false << 1000000.0;
+        QTest::newRow("just above one million") << u"1.175.001"_s << true << 1000001.0;
+        QTest::newRow("three zeros too many") << u"Rp 1.750.000.000"_s << true << 1749825000.0;
+    }
+    void largeChangeIsConfirmedBeforeSending()
+    {
+        QFETCH(QString, received);
+        QFETCH(bool, asked);
+        QFETCH(double, change);
+        auto model = readyModel(1, {0});
+        QVERIFY(model);
+        enterLines(*model, {line(u"CASH"_s, received)});
+
+        // Declined: nothing goes out and the amount stays for the cashier to correct.
+        m_counter->confirmChange = false;
+        QVERIFY(runTask(model->checkout(), 10s).ok());
+        QCOMPARE(m_counter->changeQuestions.size(), asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(m_counter->changeQuestions.first(), std::make_pair(change, 175000.0));
+            QVERIFY(m_clinic->checkouts().isEmpty());
+            QCOMPARE(model->paymentLines().first().amount, received);
+            QCOMPARE(model->cart().size(), 1);
+            QVERIFY(model->pageMessage().isEmpty());
+
+            // Confirmed: the sale goes out as typed.
+            m_counter->confirmChange = true;
+            QVERIFY(runTask(model->checkout(), 10s).ok());
+            QCOMPARE(m_counter->changeQuestions.size(), 2);
+        }
+        QCOMPARE(m_clinic->checkouts().size(), 1);
+        QCOMPARE(m_counter->sales.first().value(u"change_amount"_s).toDouble(), change);
+    }
+
+    // Without the page nobody can confirm such change, so the sale is not sent.
+    void withoutAConfirmationLargeChangeIsNotSent()
+    {
+        auto model = readyModel(1, {0});
+        QVERIFY(model);
+        model->setChangeConfirmation({});
+        enterLines(*model, {line(u"CASH"_s, u"5.000.000"_s)});
+        QVERIFY(runTask(model->checkout(), 10s).ok());
+        QVERIFY(m_clinic->checkouts().isEmpty());
+        QCOMPARE(model->paymentLines().first().amount, u"5.000.000"_s);
+    }
+
+    // A quote with cents (12.25 % off Rp 175.000 is Rp 153.562,50) fills a single QRIS line with
+    // exactly that, in the Indonesian form, and the sale goes through without retyping.
+    void aFractionalTotalFillsTheQrisLineExactly()
+    {
+        auto model = readyModel(1, {0});
+        QVERIFY(model);
+        model->setPaymentLines({PaymentPart{u"QRIS"_s, QString()}});
+        m_clinic->overrideNextTotals({153562.5});
+        model->scheduleAutoQuote(true);
+        QVERIFY(quoted(*model));
+        QCOMPARE(model->displayedTotal(), 153562.5);
+        QCOMPARE(model->paymentLines().first().amount, u"153.562,50"_s);
+        const Cashier::PaymentCalculation calculation = model->paymentCalculation(model->displayedTotal());
+        QCOMPARE(calculation.error, QString());
+        QCOMPARE(calculation.applied, 153562.5);
+        QCOMPARE(calculation.remaining, 0.0);
+
+        QVERIFY(runTask(model->checkout(), 10s).ok());
+        QCOMPARE(model->pageMessage(), QString());
+        QCOMPARE(m_clinic->checkouts().size(), 1);
+        QCOMPARE(m_clinic->checkouts().first().jsonValue(u"payments"_s).toArray(),
+                 (QJsonArray{QJsonObject{{u"method"_s, u"QRIS"_s}, {u"amount"_s, 153562.5}}}));
+        QCOMPARE(m_counter->sales.size(), 1);
+    }
+
+    // A checkout asked for while the quote is being superseded (the cashier typed a discount
+    // while the checkout's own quote was on its way) waits for the newer quote and sends the
+    // sale with it, instead of returning without a word. The answers come in the order the test
+    // opens them.
+    void aCheckoutWhoseQuoteIsSupersededUsesTheNewerOne()
+    {
+        auto model = readyModel(1, {0});
+        QVERIFY(model);
+        enterLines(*model, {line(u"QRIS"_s, u"100000"_s), line(u"CASH"_s, u"100000"_s)});
+        model->setDiscountPercent(u"0"_s);
+        QVERIFY(!model->quote());
+
+        auto gate = std::make_shared<AnswerGate>();
+        m_clinic->holdQuotes(gate);
+        const qsizetype quotes = m_clinic->quotes().size();
+        QCoro::Task<void> checkingOut = model->checkout();
+        QTRY_COMPARE_WITH_TIMEOUT(m_clinic->quotes().size(), quotes + 1, 5000);
+
+        model->setDiscountPercent(u"10"_s);
+        m_clinic->holdQuotes(nullptr);
+        gate->open();
+        QVERIFY(runTask(std::move(checkingOut), 10s).ok());
+
+        QCOMPARE(model->pageMessage(), QString());
+        QCOMPARE(m_clinic->checkouts().size(), 1);
+        QCOMPARE(m_clinic->checkouts().first().jsonValue(u"manual_discount_percent"_s).toDouble(), 10.0);
+        QCOMPARE(m_counter->sales.size(), 1);
+    }
+
     void aCheckoutWithoutAQuoteStopsAtTheQuotesRefusal()
     {
         auto model = readyModel(1, {0});

@@ -7,6 +7,7 @@
 #include "pages/cashier/affix_line_edit.h"
 #include "pages/cashier/cashier_page.h"
 #include "pages/cashier/patient_picker_dialog.h"
+#include "pages/cashier/payment_panel.h"
 #include "pages/cashier/picker_list.h"
 #include "pages/cashier/point_settings_dialog.h"
 #include "pages/cashier/service_picker_dialog.h"
@@ -14,9 +15,11 @@
 #include "support/task_runner.h"
 #include "ui/status_pill.h"
 #include "ui/theme.h"
+#include "ui/wheel_guard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -25,9 +28,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -156,7 +161,12 @@ class TestCashierPage : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { Theme::applyAppTheme(*static_cast<QApplication *>(QCoreApplication::instance())); }
+    void initTestCase()
+    {
+        auto &app = *static_cast<QApplication *>(QCoreApplication::instance());
+        Theme::applyAppTheme(app);
+        WheelGuard::install(app);
+    }
 
     void init()
     {
@@ -593,6 +603,79 @@ private Q_SLOTS:
 
     // Answers, timers and dialogs that outlive the page must find nothing to touch (run under
     // the sanitizers, this is where a dangling coroutine shows).
+    // A wheel notch over the payment method while the cashier scrolls the summary scrolls the
+    // page and leaves the method alone; only once the box has the focus does the wheel change it.
+    void theWheelScrollsPastAPaymentMethodWithoutFocus()
+    {
+        auto page = readyPage(1, {0}, {900, 620});
+        QVERIFY(page);
+        QVERIFY(!page->isSideBySide());
+        auto *scroll = page->findChild<QScrollArea *>(u"stackedView"_s);
+        QVERIFY(scroll && scroll->verticalScrollBar()->maximum() > 0);
+        QComboBox *method = page->paymentPanel()->methodInput(0);
+        QVERIFY(method);
+        scroll->ensureWidgetVisible(method);
+        QTRY_VERIFY(method->isVisible());
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() - 40);
+        page->findChild<QPushButton *>(u"refreshShiftButton"_s)->setFocus();
+        QVERIFY(!method->hasFocus());
+        QCOMPARE(method->focusPolicy(), Qt::StrongFocus);
+
+        const auto notch = [method](int delta) {
+            const QPointF at = QPointF(method->rect().center());
+            QWheelEvent wheel(at, method->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(method, &wheel);
+        };
+        const int before = scroll->verticalScrollBar()->value();
+        notch(-120);
+        QCOMPARE(page->model()->paymentLines().first().method, u"CASH"_s);
+        QCOMPARE(method->currentData().toString(), u"CASH"_s);
+        QVERIFY2(scroll->verticalScrollBar()->value() > before,
+                 qPrintable(u"%1 -> %2"_s.arg(before).arg(scroll->verticalScrollBar()->value())));
+
+        // With the focus, the wheel is the box's.
+        method->setFocus();
+        QTRY_VERIFY(method->hasFocus());
+        const int scrolled = scroll->verticalScrollBar()->value();
+        notch(-120);
+        QCOMPARE(page->model()->paymentLines().first().method, u"QRIS"_s);
+        QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
+    }
+
+    // Rows made after the page (cart lines, payment lines) are reached with Tab where they are
+    // drawn, not after everything else on the page.
+    void tabGoesThroughTheRowsWhereTheyAre()
+    {
+        auto page = readyPage(1, {0, 2});
+        QVERIFY(page);
+        page->model()->addPayment();
+        page->activateWindow();
+        QTRY_VERIFY(page->isActiveWindow());
+        QTRY_COMPARE(page->paymentPanel()->lineCount(), 2);
+        QTRY_VERIFY(page->paymentPanel()->methodInput(1)->isVisible());
+        const auto tabFrom = [](QWidget *start) {
+            start->setFocus();
+            QTest::keyClick(start, Qt::Key_Tab);
+            return QApplication::focusWidget();
+        };
+        const QList<QToolButton *> increases = page->findChildren<QToolButton *>(u"increaseButton"_s);
+        QCOMPARE(increases.size(), 2);
+        QCOMPARE(tabFrom(page->findChild<QPushButton *>(u"addServiceButton"_s)), increases.first());
+        const QList<QToolButton *> removes = page->findChildren<QToolButton *>(u"removeButton"_s);
+        QCOMPARE(tabFrom(removes.last()), page->findChild<QWidget *>(u"discountPercentInput"_s));
+
+        // From the last field of the sale straight to the payment: the scrolling columns are no
+        // Tab stops where nothing would show the focus.
+        QVERIFY(page->isSideBySide());
+        QCOMPARE(tabFrom(page->findChild<QWidget *>(u"pointsInput"_s)), page->findChild<QWidget *>(u"fullPaymentButton"_s));
+        QCOMPARE(tabFrom(page->findChild<QPushButton *>(u"installmentButton"_s)),
+                 page->paymentPanel()->methodInput(0));
+        QCOMPARE(tabFrom(page->paymentPanel()->methodInput(0)), page->paymentPanel()->amountInput(0));
+        QCOMPARE(tabFrom(page->paymentPanel()->amountInput(0)), page->paymentPanel()->removeButton(0));
+        QCOMPARE(tabFrom(page->paymentPanel()->removeButton(0)), page->paymentPanel()->methodInput(1));
+    }
+
     void closingThePageWithWorkInFlightIsSafe()
     {
         auto page = readyPage(0, {0});

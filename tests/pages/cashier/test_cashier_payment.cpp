@@ -137,8 +137,12 @@ private Q_SLOTS:
             << u"LUNAS"_s << Lines{line(u"CASH"_s, u"149999,99"_s)} << 150000.0 << QString();
         QTest::newRow("full payment a cent short of a total with cents passes")
             << u"LUNAS"_s << Lines{line(u"QRIS"_s, u"1234567,88"_s)} << 1234567.89 << QString();
+        // A shortfall under a rupiah is told with its cents, not as "kurang Rp 0".
         QTest::newRow("full payment two cents short") << u"LUNAS"_s << Lines{line(u"CASH"_s, u"149999,98"_s)}
-                                                      << 150000.0 << u"Transaksi Lunas masih kurang Rp 0."_s;
+                                                      << 150000.0 << u"Transaksi Lunas masih kurang Rp 0,02."_s;
+        QTest::newRow("full payment half a rupiah short of a fractional total")
+            << u"LUNAS"_s << Lines{line(u"CASH"_s, u"153562"_s)} << 153562.5
+            << u"Transaksi Lunas masih kurang Rp 0,50."_s;
         QTest::newRow("full payment one rupiah short") << u"LUNAS"_s << Lines{line(u"CASH"_s, u"149999"_s)}
                                                        << 150000.0 << u"Transaksi Lunas masih kurang Rp 1."_s;
         QTest::newRow("full payment with nothing paid")
@@ -189,8 +193,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("quoted");
         QTest::addColumn<Lines>("expected");
 
-        QTest::newRow("full payment fills an empty QRIS line")
-            << Lines{line(u"QRIS"_s, u" "_s)} << u"LUNAS"_s << true << Lines{line(u"QRIS"_s, u"150000"_s)};
+        QTest::newRow("full payment fills an empty QRIS line with the exact total")
+            << Lines{line(u"QRIS"_s, u" "_s)} << u"LUNAS"_s << true << Lines{line(u"QRIS"_s, u"149.999,60"_s)};
         QTest::newRow("full payment leaves an empty cash line")
             << Lines{line(u"CASH"_s, u""_s)} << u"LUNAS"_s << true << Lines{line(u"CASH"_s, u""_s)};
         QTest::newRow("full payment keeps a typed QRIS amount")
@@ -230,9 +234,10 @@ private Q_SLOTS:
         Cashier::applyMethodChange(lines, 0, u"CASH"_s, u"LUNAS"_s, total);
         QCOMPARE(lines.first().method, u"CASH"_s);
         QCOMPARE(lines.first().amount, QString());
-        // cash -> QRIS on a full payment: the whole total, rounded, plain digits.
+        // cash -> QRIS on a full payment: the whole total with its cents, never rounded above it.
         Cashier::applyMethodChange(lines, 0, u"QRIS"_s, u"LUNAS"_s, total);
-        QCOMPARE(lines.first().amount, u"150000"_s);
+        QCOMPARE(lines.first().amount, u"150.000,40"_s);
+        QCOMPARE(parseAmount(lines.first().amount), 150000.4);
         // A non-cash to non-cash change keeps the amount.
         lines.first().amount = u"120000"_s;
         Cashier::applyMethodChange(lines, 0, u"DEBIT"_s, u"LUNAS"_s, total);
@@ -252,6 +257,52 @@ private Q_SLOTS:
         // Nothing happens for a line that does not exist.
         Cashier::applyMethodChange(lines, 5, u"QRIS"_s, u"LUNAS"_s, total);
         QCOMPARE(lines.size(), 2);
+    }
+
+    // The total written into a line reads back to exactly the total, so that a single non-cash
+    // line never ends above what is owed (a rounded 153.563 would be refused for 153.562,50).
+    void totalWrittenIntoALine_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole rupiah stay plain digits") << 175000.0 << u"175000"_s;
+        QTest::newRow("half a rupiah") << 153562.5 << u"153.562,50"_s;
+        QTest::newRow("cents below a thousand") << 999.99 << u"999,99"_s;
+        QTest::newRow("millions with cents") << 1234567.05 << u"1.234.567,05"_s;
+        QTest::newRow("finer than cents") << 12.345 << u"12,345"_s;
+        QTest::newRow("zero") << 0.0 << u"0"_s;
+        QTest::newRow("binary noise") << 0.1 + 0.2 << u"0,30000000000000004"_s;
+    }
+    void totalWrittenIntoALine()
+    {
+        QFETCH(double, total);
+        QFETCH(QString, text);
+        QCOMPARE(Cashier::totalAsAmount(total), text);
+        QCOMPARE(parseAmount(text), total);
+        // As the only QRIS line of a full payment it settles the bill exactly.
+        const Cashier::PaymentCalculation calculation =
+            Cashier::paymentCalculation({line(u"QRIS"_s, text)}, total);
+        QCOMPARE(calculation.error, QString());
+        QCOMPARE(calculation.remaining, 0.0);
+        QCOMPARE(Cashier::checkoutRefusal(u"LUNAS"_s, calculation, total), QString());
+    }
+
+    void rupiahOnTheCounter_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 175000.0 << u"Rp 175.000"_s;
+        QTest::newRow("half a rupiah") << 153562.5 << u"Rp 153.562,50"_s;
+        QTest::newRow("cents") << 1234567.05 << u"Rp 1.234.567,05"_s;
+        QTest::newRow("negative discount") << -21437.5 << u"-Rp 21.437,50"_s;
+        QTest::newRow("noise below a cent is whole") << 150000.0000001 << u"Rp 150.000"_s;
+        QTest::newRow("zero") << 0.0 << u"Rp 0"_s;
+    }
+    void rupiahOnTheCounter()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, text);
+        QCOMPARE(Cashier::rupiahText(amount), text);
     }
 
     void oneToFiveLines()

@@ -6,6 +6,7 @@
 #include "core/state_error.h"
 #include "pages/cashier_shift/cashier_shift_model.h"
 #include "shift_fixture.h"
+#include "support/json_key_order.h"
 #include "support/scripted_portal.h"
 #include "support/task_runner.h"
 
@@ -351,6 +352,9 @@ private Q_SLOTS:
         QJsonObject expected = openFields;
         expected.insert(u"action"_s, u"open"_s);
         QCOMPARE(*request.json, expected);
+        // In the order the portal documents, not sorted by key.
+        QCOMPARE(keyOrder(request.body), (QStringList{u"action"_s, u"shift_code"_s, u"employee_no"_s, u"password"_s,
+                                                      u"opening_cash"_s, u"opening_note"_s}));
         QVERIFY(model->errorMessage().isEmpty());
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices.first().first().toString(),
@@ -384,6 +388,8 @@ private Q_SLOTS:
         QJsonObject expected = closeFields;
         expected.insert(u"action"_s, u"close"_s);
         QCOMPARE(*shiftRequests().first().json, expected);
+        QCOMPARE(keyOrder(shiftRequests().first().body),
+                 (QStringList{u"action"_s, u"closing_cash_actual"_s, u"closing_note"_s}));
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices.first().first().toString(),
                  u"Shift Kasir berhasil ditutup. Laporan tutup shift siap dicetak."_s);

@@ -8,6 +8,7 @@
 #include "pages/cashier_shift/open_cashier_shift_dialog.h"
 #include "pages/cashier_shift/shift_dialog_parts.h"
 #include "shift_fixture.h"
+#include "support/geometry_check.h"
 #include "support/scripted_portal.h"
 #include "ui/metric_card.h"
 #include "ui/pdf_preview_dialog.h"
@@ -15,6 +16,7 @@
 #include "ui/theme.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
@@ -289,6 +291,33 @@ private Q_SLOTS:
             table->indexWidget(model->index(0, 8))->findChild<StatusPill *>(u"historyStatus"_s));
         QCOMPARE(openPill->label(), u"Aktif"_s);
         QCOMPARE(openPill->backgroundColor(), StatusPill::colorFor(false, true));
+    }
+
+    // The pills and the buttons are drawn over the table's cells: a screen reader that walks the
+    // table reads the cells, so they say what is drawn there, and each button says which shift
+    // it prints. The keyboard reaches the buttons with Tab.
+    void historyStatusAndPrintButtonsAreReachable()
+    {
+        auto page = loadedPage(openData());
+        auto *table = child<QTableView>(*page, u"historyTable"_s);
+        QVERIFY(table);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(table);
+        QVERIFY(accessible && accessible->tableInterface());
+        QAccessibleTableInterface *cells = accessible->tableInterface();
+        QCOMPARE(cells->cellAt(1, 8)->text(QAccessible::Name), u"Ditutup"_s);
+        const QString rowName = cells->cellAt(1, 1)->text(QAccessible::Name) + u" "_s +
+                                cells->cellAt(1, 0)->text(QAccessible::Name);
+        QCOMPARE(cells->cellAt(1, 9)->text(QAccessible::Name), u"Cetak Laporan "_s + rowName);
+
+        const QList<QPushButton *> buttons = reportButtons(*page);
+        QCOMPARE(buttons.at(1)->accessibleName(), u"Cetak Laporan "_s + rowName);
+        QVERIFY(buttons.at(1)->accessibleName() != buttons.at(2)->accessibleName());
+        page->activateWindow();
+        QTRY_VERIFY(page->isActiveWindow());
+        page->findChild<QPushButton *>(u"closeShiftButton"_s)->setFocus();
+        for (int i = 0; i < 40 && QApplication::focusWidget() != buttons.at(1); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), buttons.at(1));
     }
 
     void emptyHistoryShowsTheEmptyState()
@@ -635,6 +664,31 @@ private Q_SLOTS:
         QCOMPARE(difference->text(), line);
         QCOMPARE(difference->palette().color(QPalette::WindowText),
                  red ? QColor(0xB9, 0x1C, 0x1C) : QColor(0x16, 0x65, 0x34));
+    }
+
+    // The dialog fits its content in every state: the running difference that appears with the
+    // first digit makes it taller instead of pushing the buttons over the note, and it gets
+    // smaller again when the line goes.
+    void closeDialogFitsEveryState()
+    {
+        CloseCashierShiftDialog dialog(QJsonObject{{u"opening_cash"_s, 500000}, {u"expected_cash"_s, 1000000}});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(layoutFaults(dialog), QStringList());
+        const int empty = dialog.height();
+
+        auto *cash = dialog.findChild<QLineEdit *>(u"closingCashInput"_s);
+        QTest::keyClicks(cash, u"950.000"_s);
+        QVERIFY(dialog.findChild<QLabel *>(u"differenceLabel"_s)->isVisible());
+        QTRY_VERIFY(dialog.height() > empty);
+        QTRY_COMPARE(layoutFaults(dialog), QStringList());
+        const QRect note = dialog.findChild<QWidget *>(u"closingNoteInput"_s)->geometry();
+        const QRect button = dialog.findChild<QWidget *>(u"closeShiftConfirmButton"_s)->geometry();
+        QVERIFY2(button.top() > note.bottom(), qPrintable(u"%1 vs %2"_s.arg(button.top()).arg(note.bottom())));
+
+        cash->clear();
+        QTRY_COMPARE(dialog.height(), empty);
+        QTRY_COMPARE(layoutFaults(dialog), QStringList());
     }
 
     void differenceColourThreshold()
