@@ -4,6 +4,10 @@
 #include "pages/cashier/cashier_page.h"
 #include "pages/cashier_shift/cashier_shift_page.h"
 #include "pages/dashboard/dashboard_page.h"
+#include "pages/patients/patients_page.h"
+#include "pages/services/services_page.h"
+#include "pages/sktm/sktm_page.h"
+#include "pages/visits/visits_page.h"
 #include "pages/settings/settings_page.h"
 #include "screens/auth_layout.h"
 #include "ui/empty_state.h"
@@ -368,6 +372,14 @@ QWidget *MainShell::buildPage(const NavItem &item)
     }
     if (item.key == u"cashier-shift"_s)
         return new CashierShiftPage(m_controller->api());
+    if (item.key == u"patients"_s)
+        return new PatientsPage(m_controller->api());
+    if (item.key == u"visits"_s)
+        return new VisitsPage(m_controller->api(), m_controller->clinic() ? m_controller->clinic()->clinicCode : QString());
+    if (item.key == u"services"_s)
+        return new ServicesPage(m_controller->api());
+    if (item.key == u"sktm"_s)
+        return new SktmPage(m_controller->api());
 
     auto *page = new EmptyState(item.label,
                                 u"Halaman "_s + item.label +
