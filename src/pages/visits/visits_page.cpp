@@ -354,6 +354,10 @@ void VisitsPage::render()
     const bool busy = m_model->isBusy();
     if (m_scanInput->text() != m_model->scanText())
         m_scanInput->setText(m_model->scanText());
+    // The keyboard is parked on the page while a check-in runs: a disabled field would pass it to
+    // the next field, where a scanner's second Enter (or the next card) would land.
+    if (busy && m_scanInput->hasFocus())
+        setFocus(Qt::OtherFocusReason);
     m_scanInput->setEnabled(!busy);
     m_scanButton->setEnabled(!busy);
     m_manualButton->setEnabled(!busy);
