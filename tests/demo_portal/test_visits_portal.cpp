@@ -10,6 +10,7 @@
 
 #include <QJsonArray>
 #include <QTest>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -109,11 +110,13 @@ private Q_SLOTS:
         QCOMPARE(data.value(u"pages"_s).toInt(), (data.value(u"total"_s).toInt() + 19) / 20);
         const QJsonArray rows = data.value(u"rows"_s).toArray();
         QCOMPARE(rows.size(), 20);
-        QString previous = u"9999-99-99 99:99"_s;
+        // The latest day first; within a day the last recorded first.
+        std::pair<QString, qint64> previous{u"9999-99-99"_s, std::numeric_limits<qint64>::max()};
         for (const QJsonValue &value : rows) {
             const QJsonObject row = value.toObject();
-            const QString when = row.value(u"tgl_kunjungan"_s).toString() + u' ' + row.value(u"jam_kunjungan"_s).toString();
-            QVERIFY2(when <= previous, qPrintable(when));
+            const std::pair<QString, qint64> when{row.value(u"tgl_kunjungan"_s).toString(),
+                                                  row.value(u"id"_s).toInteger()};
+            QVERIFY2(when < previous, qPrintable(when.first));
             previous = when;
             for (const QString &key : {u"no_registrasi"_s, u"patient_name"_s, u"no_rm"_s, u"status"_s,
                                        u"source_label"_s, u"source_key"_s, u"visit_type_label"_s})

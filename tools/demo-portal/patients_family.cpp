@@ -90,7 +90,7 @@ const QList<PortalMigration> migrations = {
          u"ALTER TABLE visits ADD COLUMN created_by INTEGER"_s,
          u"ALTER TABLE visits ADD COLUMN created_at TEXT"_s,
          u"CREATE INDEX visits_patient ON visits (patient_id, service_code)"_s,
-         u"CREATE INDEX visits_newest ON visits (tgl_kunjungan DESC, jam_kunjungan DESC, id DESC)"_s,
+         u"CREATE INDEX visits_newest ON visits (tgl_kunjungan DESC, id DESC)"_s,
      }},
 };
 
@@ -390,13 +390,13 @@ void insertPastVisits(DemoSeeder &seeder, QList<PastVisit> visits)
              {u"patient_id"_s, visit.patient.value(u"id"_s).toInteger()},
              {u"patient_name"_s, visit.patient.value(u"nama_pasien"_s).toString()},
              {u"no_rm"_s, visit.patient.value(u"no_rm"_s).toString()},
-             {u"visit_type_label"_s, consultations.contains(visit.serviceCode) ? u"Kunjungan Konsultasi"_s
+             {u"visit_type_label"_s, consultations.contains(visit.serviceCode) ? u"Konsultasi"_s
                                                                                : u"Kunjungan Terapi"_s},
              {u"display_service"_s, service.value(u"service_name"_s).toString()},
              {u"service_code"_s, visit.serviceCode},
-             {u"petugas_name"_s, visit.fromDesk ? u"Dimas Pratama"_s : u"Admin Rekam Medis"_s},
-             {u"status"_s, u"SUDAH DILAYANI"_s},
-             {u"source_label"_s, visit.fromDesk ? u"Zadeduduro System"_s : u"Website Rekam Medis"_s},
+             {u"petugas_name"_s, visit.fromDesk ? u"Dimas Pratama"_s : u"Admin RM"_s},
+             {u"status"_s, u"DILAYANI"_s},
+             {u"source_label"_s, visit.fromDesk ? u"Zadeduduro · Scan KIP"_s : u"Website RM"_s},
              {u"source_key"_s, visit.fromDesk ? u"zadeduduro"_s : u"rekam_medis"_s},
              {u"registration_mode"_s, u"PATIENT_ONLY"_s},
              {u"source_method"_s, visit.fromDesk ? u"KIP_SCAN"_s : u"WEB"_s}});

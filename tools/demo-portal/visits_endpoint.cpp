@@ -68,7 +68,7 @@ PortalReply visitList(PortalDatabase &db, const PortalRequest &request)
     page.page = static_cast<int>(std::clamp<qint64>(
         queryNumber(request, u"page"_s, u"Halaman"_s, 1'000'000'000, 1), 1, page.pages));
     page.rows = db.rows(u"SELECT %1 FROM visits WHERE %2 "
-                        "ORDER BY tgl_kunjungan DESC, jam_kunjungan DESC, id DESC LIMIT %3 OFFSET %4"_s
+                        "ORDER BY tgl_kunjungan DESC, id DESC LIMIT %3 OFFSET %4"_s
                             .arg(visitColumns, condition)
                             .arg(page.limit)
                             .arg(static_cast<qint64>(page.page - 1) * page.limit),
@@ -169,8 +169,7 @@ PortalReply visitsPost(PortalContext &context, const PortalRequest &request)
          {u"visit_type_label"_s, u"Kunjungan Awal"_s},
          {u"petugas_name"_s, signedIn.employee.fullName},
          {u"status"_s, u"MENUNGGU"_s},
-         {u"source_label"_s, method == u"KIP_SCAN"_s ? u"Zadeduduro System · Scan KIP"_s
-                                                      : u"Zadeduduro System · Manual"_s},
+         {u"source_label"_s, method == u"KIP_SCAN"_s ? u"Zadeduduro · Scan KIP"_s : u"Zadeduduro · Manual"_s},
          {u"source_key"_s, u"zadeduduro"_s},
          {u"registration_mode"_s, mode},
          {u"source_method"_s, method},

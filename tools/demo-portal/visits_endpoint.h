@@ -10,7 +10,7 @@ class PortalRouter;
 // /api/v1/ms/visits: the visits of the medical record and the desk's check-in.
 //
 // GET, list form: "q" (searched in the patient's name and record number, the registration number,
-// the service and the staff member), "page", "limit" -> "data" with "rows" (newest first),
+// the service and the staff member), "page", "limit" -> "data" with "rows" (the latest day first, in the order recorded, newest first),
 // "total", "page", "pages", "limit".
 // GET, "mode" = "patient_alerts" and "no_rm" -> "data": the reminders of the check-in (overdue
 // invoices, the patient's registered services with their session counts, the packages whose

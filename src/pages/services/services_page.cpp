@@ -28,8 +28,11 @@ namespace {
 
 constexpr int pageMargin = 24;
 constexpr int rowHeight = 46;
-// Room that the table adds to every column's content.
-constexpr int columnPadding = 24;
+// Room that the table adds to every column's content. The names take what is left of the width
+// (at least this much) and end long ones with an ellipsis, so that the package contents stay in
+// view on a desk's screen.
+constexpr int columnPadding = 16;
+constexpr int nameMinimumWidth = 180;
 
 enum Column
 {
@@ -105,6 +108,7 @@ ServicesPage::ServicesPage(ApiClient api, QWidget *parent)
     m_table->horizontalHeader()->setHighlightSections(false);
     m_table->horizontalHeader()->setSectionsClickable(false);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_table->setItemDelegateForColumn(NameColumn, new TableCells::FixedWidthDelegate(nameMinimumWidth, m_table));
     m_table->setItemDelegateForColumn(ComponentsColumn, new TableCells::FixedWidthDelegate(componentsWidth - columnPadding, m_table));
     m_rows->setHorizontalHeaderLabels({u"Kode"_s, u"Nama Layanan"_s, u"Kategori"_s, u"Jenis"_s, u"Sesi"_s, u"Harga"_s,
                                        u"Komponen Paket"_s});
@@ -166,6 +170,7 @@ void ServicesPage::rebuildRows()
         QList<QStandardItem *> items(ColumnCount);
         items[CodeColumn] = cell(compactName(service.value(u"service_code"_s)), true);
         items[NameColumn] = cell(compactName(service.value(u"service_name"_s)));
+        items[NameColumn]->setToolTip(items[NameColumn]->text());
         items[CategoryColumn] = cell(compactName(service.value(u"service_type_label"_s)));
         items[KindColumn] = cell(compactName(service.value(u"offering_type"_s)));
         items[SessionsColumn] = cell(ServicesRules::sessionCountText(service));

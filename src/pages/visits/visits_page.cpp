@@ -34,6 +34,10 @@ namespace {
 
 constexpr int pageMargin = 24;
 constexpr int rowHeight = 54;
+// Room that the table adds to every column's content; the services column takes what is left of
+// the width and ends long names with an ellipsis, so that all eight columns fit a desk's screen.
+constexpr int columnPadding = 12;
+constexpr int serviceMinimumWidth = 100;
 constexpr Icons::Code arrowForwardIcon = 0xe5c8;
 constexpr Icons::Code personAddIcon = 0xe7fe;
 const QColor successGreen{0x1E, 0x7B, 0x3A};
@@ -87,7 +91,7 @@ VisitsPage::VisitsPage(ApiClient api, QString pairedClinicCode, QWidget *parent)
     , m_listView(new QWidget)
     , m_totalLabel(new QLabel)
     , m_pageLabel(new QLabel)
-    , m_table(new FittedTableView(ServiceColumn, 24))
+    , m_table(new FittedTableView(ServiceColumn, columnPadding))
     , m_rows(new QStandardItemModel(0, ColumnCount, this))
     , m_previousButton(Theme::outlinedButton(u"Sebelumnya"_s, Icons::ChevronLeft))
     , m_nextButton(Theme::outlinedButton(u"Selanjutnya"_s, Icons::ChevronRight))
@@ -208,6 +212,8 @@ VisitsPage::VisitsPage(ApiClient api, QString pairedClinicCode, QWidget *parent)
     m_table->horizontalHeader()->setSectionsClickable(false);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_table->setItemDelegateForColumn(PatientColumn, new TableCells::TwoLineDelegate(m_table));
+    m_table->setItemDelegateForColumn(ServiceColumn, new TableCells::FixedWidthDelegate(serviceMinimumWidth, m_table));
+    m_table->setTextElideMode(Qt::ElideRight);
     m_table->setItemDelegateForColumn(StatusColumn, new TableCells::PillDelegate(m_table));
     m_table->setItemDelegateForColumn(SourceColumn, new TableCells::PillDelegate(m_table));
     m_rows->setHorizontalHeaderLabels({u"Tanggal"_s, u"Registrasi"_s, u"Pasien"_s, u"Jenis"_s, u"Layanan"_s,
@@ -337,6 +343,7 @@ void VisitsPage::rebuildRows()
         items[PatientColumn]->setData(QString(name + u", "_s + record), Qt::AccessibleTextRole);
         items[TypeColumn] = cell(compactName(row.value(u"visit_type_label"_s)));
         items[ServiceColumn] = cell(compactName(row.value(u"display_service"_s)));
+        items[ServiceColumn]->setToolTip(items[ServiceColumn]->text());
         items[StaffColumn] = cell(compactName(row.value(u"petugas_name"_s)));
         const QString status = compactName(row.value(u"status"_s));
         items[StatusColumn] = pill(status, valueText(row.value(u"status"_s)).toUpper().contains(u"DILAYANI"_s));
