@@ -220,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(visits->model()->list().total, visitsBefore + 1);
         const QJsonObject scanned = visits->model()->list().rows.first();
         QCOMPARE(scanned.value(u"no_rm"_s).toString(), u"240005"_s);
-        QCOMPARE(scanned.value(u"source_label"_s).toString(), u"Zadeduduro \u00B7 Scan KIP"_s);
+        QCOMPARE(scanned.value(u"source_label"_s).toString(), u"Zadeduduro \u00B7 KIP"_s);
         QCOMPARE(scan->text(), QString());
         QTRY_COMPARE(root.focusWidget(), scan);
         shot(&root, u"05-visits-after-scan"_s);

@@ -396,7 +396,7 @@ void insertPastVisits(DemoSeeder &seeder, QList<PastVisit> visits)
              {u"service_code"_s, visit.serviceCode},
              {u"petugas_name"_s, visit.fromDesk ? u"Dimas Pratama"_s : u"Admin RM"_s},
              {u"status"_s, u"DILAYANI"_s},
-             {u"source_label"_s, visit.fromDesk ? u"Zadeduduro · Scan KIP"_s : u"Website RM"_s},
+             {u"source_label"_s, visit.fromDesk ? u"Zadeduduro · KIP"_s : u"Website RM"_s},
              {u"source_key"_s, visit.fromDesk ? u"zadeduduro"_s : u"rekam_medis"_s},
              {u"registration_mode"_s, u"PATIENT_ONLY"_s},
              {u"source_method"_s, visit.fromDesk ? u"KIP_SCAN"_s : u"WEB"_s}});

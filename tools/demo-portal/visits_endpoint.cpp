@@ -169,7 +169,7 @@ PortalReply visitsPost(PortalContext &context, const PortalRequest &request)
          {u"visit_type_label"_s, u"Kunjungan Awal"_s},
          {u"petugas_name"_s, signedIn.employee.fullName},
          {u"status"_s, u"MENUNGGU"_s},
-         {u"source_label"_s, method == u"KIP_SCAN"_s ? u"Zadeduduro · Scan KIP"_s : u"Zadeduduro · Manual"_s},
+         {u"source_label"_s, method == u"KIP_SCAN"_s ? u"Zadeduduro · KIP"_s : u"Zadeduduro · Manual"_s},
          {u"source_key"_s, u"zadeduduro"_s},
          {u"registration_mode"_s, mode},
          {u"source_method"_s, method},

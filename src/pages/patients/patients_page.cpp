@@ -39,6 +39,11 @@ namespace {
 
 constexpr int pageMargin = 24;
 constexpr int recordRole = Qt::UserRole + 1;
+// Room that the table adds to every column's content. Names and guardians take what is left of
+// the width (at least this much) and end with an ellipsis, so that the card button stays in view
+// on a desk's screen; the whole text is in the tooltip.
+constexpr int columnPadding = 12;
+constexpr int nameMinimumWidth = 150;
 
 enum Column
 {
@@ -86,28 +91,46 @@ QStandardItem *cell(const QString &text, bool bold = false)
 class PatientRowDelegate final : public QStyledItemDelegate
 {
 public:
-    explicit PatientRowDelegate(PatientsPage *page)
+    // A fixed width above 0 is the column's width whatever its texts need.
+    PatientRowDelegate(PatientsPage *page, int fixedWidth)
         : QStyledItemDelegate(page)
         , m_page(page)
+        , m_fixedWidth(fixedWidth)
     {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QSize natural = QStyledItemDelegate::sizeHint(option, index);
+        return m_fixedWidth > 0 ? QSize(m_fixedWidth, natural.height()) : natural;
+    }
 
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        // The chosen row is the page's own, not the view's selection.
         option->state &= ~QStyle::State_Selected;
         option->state &= ~QStyle::State_HasFocus;
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        // The table's style sheet draws the cell without a background of its own, so the tint
+        // goes under it.
         QColor tint = Theme::Blue;
         if (index.row() == m_page->selectedRow())
             tint.setAlphaF(0.68f);
         else if (index.row() == m_page->hoveredRow())
             tint.setAlphaF(0.28f);
         else
-            return;
-        option->backgroundBrush = tint;
+            tint = Qt::transparent;
+        if (tint.alpha() > 0)
+            painter->fillRect(option.rect, tint);
+        QStyledItemDelegate::paint(painter, option, index);
     }
 
 private:
     PatientsPage *m_page;
+    int m_fixedWidth;
 };
 
 PatientsPage::PatientsPage(ApiClient api, QWidget *parent)
@@ -122,7 +145,7 @@ PatientsPage::PatientsPage(ApiClient api, QWidget *parent)
     , m_listView(new QWidget)
     , m_totalLabel(new QLabel)
     , m_pageLabel(new QLabel)
-    , m_table(new FittedTableView(NameColumn, 24))
+    , m_table(new FittedTableView(NameColumn, columnPadding))
     , m_rows(new QStandardItemModel(0, ColumnCount, this))
     , m_previousButton(Theme::outlinedButton(u"Sebelumnya"_s, Icons::ChevronLeft))
     , m_nextButton(Theme::outlinedButton(u"Selanjutnya"_s, Icons::ChevronRight))
@@ -163,7 +186,10 @@ PatientsPage::PatientsPage(ApiClient api, QWidget *parent)
     m_table->setAccessibleName(u"Daftar pasien"_s);
     m_table->setHorizontalHeader(new FixedHeightHeader);
     m_table->setModel(m_rows);
-    m_table->setItemDelegate(new PatientRowDelegate(this));
+    m_table->setItemDelegate(new PatientRowDelegate(this, 0));
+    m_table->setItemDelegateForColumn(NameColumn, new PatientRowDelegate(this, nameMinimumWidth));
+    m_table->setItemDelegateForColumn(GuardianColumn, new PatientRowDelegate(this, nameMinimumWidth));
+    m_table->setTextElideMode(Qt::ElideRight);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -194,6 +220,8 @@ PatientsPage::PatientsPage(ApiClient api, QWidget *parent)
     listLayout->addLayout(summary);
     listLayout->addWidget(m_table);
     listLayout->addLayout(pager);
+    // The stack is as high as its tallest state; the list keeps to the top of it.
+    listLayout->addStretch(1);
 
     m_states->addWidget(loadingView);
     m_states->addWidget(m_errorState);
@@ -302,6 +330,8 @@ void PatientsPage::openQuickMenu(int row, const QPoint &globalPosition)
     QAction *card = m_menu->addAction(Icons::icon(Icons::Badge), u"KIP"_s);
     card->setObjectName(u"kipAction"_s);
     card->setEnabled(!m_model->isOpeningCard());
+    // Enter at once opens the record, also when the menu came from the keyboard.
+    m_menu->setActiveAction(detail);
     connect(detail, &QAction::triggered, this,
             [this, record] { QCoro::connect(m_model->showDetail(record), this, [] {}); });
     connect(card, &QAction::triggered, this, [this, record] { QCoro::connect(m_model->showKip(record), this, [] {}); });
@@ -373,10 +403,12 @@ void PatientsPage::rebuildRows()
         items[RecordNumberColumn] = cell(compactName(row.value(u"no_rm"_s)), true);
         items[RecordNumberColumn]->setData(row, recordRole);
         items[NameColumn] = cell(compactName(row.value(u"nama_pasien"_s)));
+        items[NameColumn]->setToolTip(items[NameColumn]->text());
         items[BirthColumn] = cell(fmtDate(row.value(u"tgl_lahir"_s)));
         items[SexColumn] = cell(compactName(row.value(u"jenis_kelamin"_s)));
         items[ContactColumn] = cell(compactName(row.value(u"no_telp"_s)));
         items[GuardianColumn] = cell(PatientRows::guardianText(row));
+        items[GuardianColumn]->setToolTip(items[GuardianColumn]->text());
         items[RegisteredColumn] = cell(fmtDate(row.value(u"tgl_reg"_s)));
         items[CardColumn] = cell(QString());
         m_rows->appendRow(items);

@@ -37,7 +37,7 @@ constexpr int rowHeight = 54;
 // Room that the table adds to every column's content; the services column takes what is left of
 // the width and ends long names with an ellipsis, so that all eight columns fit a desk's screen.
 constexpr int columnPadding = 12;
-constexpr int serviceMinimumWidth = 100;
+constexpr int serviceMinimumWidth = 90;
 constexpr Icons::Code arrowForwardIcon = 0xe5c8;
 constexpr Icons::Code personAddIcon = 0xe7fe;
 const QColor successGreen{0x1E, 0x7B, 0x3A};
@@ -235,6 +235,8 @@ VisitsPage::VisitsPage(ApiClient api, QString pairedClinicCode, QWidget *parent)
     listLayout->addLayout(summary);
     listLayout->addWidget(m_table);
     listLayout->addLayout(pager);
+    // The stack is as high as its tallest state; the list keeps to the top of it.
+    listLayout->addStretch(1);
     m_states->addWidget(loadingView);
     m_states->addWidget(m_errorState);
     m_states->addWidget(m_emptyState);
