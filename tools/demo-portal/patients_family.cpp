@@ -423,18 +423,17 @@ void seedVisits(DemoSeeder &seeder)
 
     const QStringList singles = {u"TW01"_s, u"OT01"_s, u"SI01"_s, u"FT01"_s, u"TP01"_s,
                                  u"ED01"_s, u"KD01"_s, u"KP01"_s, u"AS01"_s};
-    const int patients = static_cast<int>(seeder.patientCount());
+    // The register in its order, read once: a look-up per visit would walk it each time.
+    const QList<QJsonObject> register_ =
+        seeder.db().rows(u"SELECT id, no_rm, nama_pasien FROM patients ORDER BY id"_s);
     const int days = seeder.large() ? 730 : 14;
     const int perDay = seeder.large() ? 10 : 3;
-    QHash<int, QJsonObject> known;
     for (int day = -days; day <= -2; ++day) {
         if (today.addDays(day).dayOfWeek() == Qt::Sunday)
             continue;
         for (int n = 0; n < perDay; ++n) {
-            const int index = random.pick(patients);
-            if (!known.contains(index))
-                known.insert(index, seeder.patient(index));
-            visits.append({today.addDays(day), QTime(8 + n * 9 / perDay, random.pick(60)), known.value(index),
+            const QJsonObject &patient = register_.at(random.pick(static_cast<int>(register_.size())));
+            visits.append({today.addDays(day), QTime(8 + n * 9 / perDay, random.pick(60)), patient,
                            singles.at(random.pick(singles.size())), random.pick(2) == 0});
         }
     }
