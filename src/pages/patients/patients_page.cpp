@@ -19,6 +19,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -261,6 +262,12 @@ PatientsPage::PatientsPage(ApiClient api, QWidget *parent)
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         m_model->selectPatient(m_rows->item(index.row(), 0)->data(recordRole).toJsonObject());
     });
+    // The keyboard chooses rows as the mouse does, so the highlight shows where it is.
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    m_model->selectPatient(m_rows->item(current.row(), 0)->data(recordRole).toJsonObject());
+            });
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         QCoro::connect(m_model->showDetail(m_rows->item(index.row(), 0)->data(recordRole).toJsonObject()), this,
                        [] {});

@@ -224,8 +224,12 @@ private Q_SLOTS:
         QVERIFY(page);
         FittedTableView *table = page->table();
         table->setFocus();
-        table->setCurrentIndex(table->model()->index(2, 1));
-        QCOMPARE(page->model()->selectedKey(), QString()); // focus alone chooses nothing
+        table->setCurrentIndex(table->model()->index(0, 1));
+        QCOMPARE(page->model()->selectedKey(), u"240001"_s);
+        // The arrow keys move the chosen row.
+        QTest::keyClick(table, Qt::Key_Down);
+        QTest::keyClick(table, Qt::Key_Down);
+        QCOMPARE(page->model()->selectedKey(), u"240003"_s);
         QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10), table->mapToGlobal(QPoint(10, 10)));
         QApplication::sendEvent(table, &menuKey);
         QTRY_VERIFY(page->quickMenu() && page->quickMenu()->isVisible());
