@@ -24,9 +24,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <memory>
 
@@ -123,18 +121,18 @@ bool setUp()
     std::printf("Database %s: %lld patients (seeded in %lld ms)\n", qPrintable(path),
                 static_cast<long long>(fixture->portal->database().count(u"patients"_s)),
                 static_cast<long long>(fixture->portal->seedMilliseconds()));
-    const QString pairing = post(u"/api/v1/auth/clinic-login.php"_s,
-                                 {{u"clinic_code"_s, DemoSeed::clinicCode},
-                                  {u"password"_s, DemoSeed::defaultIntegrationPassword},
-                                  {u"device_name"_s, u"Bench"_s}})
-                                .body.value(u"access_token"_s)
-                                .toString();
-    const QString token = post(u"/api/v1/auth/employee-login.php"_s,
-                               {{u"employee_id"_s, DemoSeed::frontDeskNo},
-                                {u"password"_s, DemoSeed::defaultEmployeePassword}},
-                               pairing)
-                              .body.value(u"access_token"_s)
-                              .toString();
+    const QString pairing =
+        post(u"/api/v1/auth/clinic-login.php"_s, {{u"clinic_code"_s, DemoSeed::clinicCode},
+                                                  {u"password"_s, DemoSeed::defaultIntegrationPassword},
+                                                  {u"device_name"_s, u"Bench"_s}})
+            .body.value(u"access_token"_s)
+            .toString();
+    const QString token =
+        post(u"/api/v1/auth/employee-login.php"_s,
+             {{u"employee_id"_s, DemoSeed::frontDeskNo}, {u"password"_s, DemoSeed::defaultEmployeePassword}},
+             pairing)
+            .body.value(u"access_token"_s)
+            .toString();
     if (token.isEmpty())
         return false;
     fixture->relay = std::make_unique<Relay>(fixture->portal->port());
@@ -158,7 +156,7 @@ void runFor(int milliseconds)
 
 void BM_TypedSearchOnLargeRegister(benchmark::State &state)
 {
-    const QStringList words = {u"Salsa Kusuma"_s, u"Kirana"_s, u"2403"_s, u"Rafa Bima"_s,
+    const QStringList words = {u"Salsa Kusuma"_s, u"Kirana"_s,  u"2403"_s,  u"Rafa Bima"_s,
                                u"Zahra Wijaya"_s, u"Hidayat"_s, u"24011"_s, u"Gendis Alya"_s};
     PatientsPage &page = *fixture->page;
     auto *input = page.findChild<QLineEdit *>(u"searchInput"_s);

@@ -375,7 +375,8 @@ QWidget *MainShell::buildPage(const NavItem &item)
     if (item.key == u"patients"_s)
         return new PatientsPage(m_controller->api());
     if (item.key == u"visits"_s)
-        return new VisitsPage(m_controller->api(), m_controller->clinic() ? m_controller->clinic()->clinicCode : QString());
+        return new VisitsPage(m_controller->api(),
+                              m_controller->clinic() ? m_controller->clinic()->clinicCode : QString());
     if (item.key == u"services"_s)
         return new ServicesPage(m_controller->api());
     if (item.key == u"sktm"_s)

@@ -38,7 +38,8 @@ void paintBackground(QPainter *painter, const QStyleOptionViewItem &option)
 
 namespace TableCells {
 
-void PillDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void PillDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                         const QModelIndex &index) const
 {
     QStyleOptionViewItem cell(option);
     initStyleOption(&cell, index);
@@ -49,7 +50,8 @@ void PillDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     const auto tone = static_cast<Tone>(index.data(PillToneRole).toInt());
     const QFont font = pillFont();
     const QFontMetrics metrics(font);
-    const QSizeF size(metrics.horizontalAdvance(label) + 2 * pillPaddingX + 2, metrics.height() + 2 * pillPaddingY + 2);
+    const QSizeF size(metrics.horizontalAdvance(label) + 2 * pillPaddingX + 2,
+                      metrics.height() + 2 * pillPaddingY + 2);
     const QRectF box(option.rect.left() + cellPadding, option.rect.center().y() - size.height() / 2 + 0.5,
                      std::min<qreal>(size.width(), option.rect.width() - 2 * cellPadding), size.height());
 
@@ -78,7 +80,8 @@ QSize PillDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelInd
             std::max(option.rect.height(), metrics.height() + 2 * pillPaddingY + 2)};
 }
 
-void TwoLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void TwoLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                            const QModelIndex &index) const
 {
     QStyleOptionViewItem cell(option);
     initStyleOption(&cell, index);
@@ -96,12 +99,14 @@ void TwoLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->save();
     painter->setPen(Theme::Ink);
     painter->setFont(bold);
-    painter->drawText(QRect(area.left(), top, area.width(), boldMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(QRect(area.left(), top, area.width(), boldMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
                       boldMetrics.elidedText(first, Qt::ElideRight, area.width()));
     painter->setPen(Theme::Muted);
     painter->setFont(small);
     painter->drawText(QRect(area.left(), top + boldMetrics.height() + 2, area.width(), smallMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter, smallMetrics.elidedText(second, Qt::ElideRight, area.width()));
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      smallMetrics.elidedText(second, Qt::ElideRight, area.width()));
     painter->restore();
 }
 

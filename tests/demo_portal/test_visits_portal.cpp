@@ -46,7 +46,10 @@ class TestVisitsPortal : public QObject
 
     PortalDatabase &db() { return m_portal->database(); }
 
-    QJsonObject patientAt(int index) { return PatientsEndpoint::patientAt(db(), index).value_or(QJsonObject()); }
+    QJsonObject patientAt(int index)
+    {
+        return PatientsEndpoint::patientAt(db(), index).value_or(QJsonObject());
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -71,9 +74,10 @@ private Q_SLOTS:
                         m_frontDesk);
         EXPECT_REPLY_OK(reply);
         const QJsonObject patient = dataOf(reply).value(u"patient"_s).toObject();
-        for (const QString &key : {u"no_identitas"_s, u"tempat_lahir"_s, u"agama"_s, u"wilayah"_s, u"id_bayar"_s,
-                                   u"al_mkn"_s, u"nama_ayah"_s, u"telp_ayah"_s, u"pekerjaan_ibu"_s, u"alamat_ibu"_s,
-                                   u"display_guardian"_s, u"display_guardian_relation"_s})
+        for (const QString &key :
+             {u"no_identitas"_s, u"tempat_lahir"_s, u"agama"_s, u"wilayah"_s, u"id_bayar"_s, u"al_mkn"_s,
+              u"nama_ayah"_s, u"telp_ayah"_s, u"pekerjaan_ibu"_s, u"alamat_ibu"_s, u"display_guardian"_s,
+              u"display_guardian_relation"_s})
             QVERIFY2(!portaljson::text(patient.value(key)).isEmpty(), qPrintable(key));
         // The cashier's points are not part of the medical record.
         QVERIFY(!patient.contains(u"points_balance"_s));
@@ -102,7 +106,8 @@ private Q_SLOTS:
 
     void visitListIsNewestFirstSearchedAndPaged()
     {
-        const PortalReply first = m_call->get(visitsPath, {{u"page"_s, u"1"_s}, {u"limit"_s, u"20"_s}}, m_frontDesk);
+        const PortalReply first =
+            m_call->get(visitsPath, {{u"page"_s, u"1"_s}, {u"limit"_s, u"20"_s}}, m_frontDesk);
         EXPECT_REPLY_OK(first);
         const QJsonObject data = dataOf(first);
         QCOMPARE(data.value(u"limit"_s).toInt(), 20);
@@ -124,7 +129,8 @@ private Q_SLOTS:
         }
 
         const QString name = patientAt(4).value(u"nama_pasien"_s).toString();
-        const PortalReply searched = m_call->get(visitsPath, {{u"q"_s, name}, {u"limit"_s, u"100"_s}}, m_frontDesk);
+        const PortalReply searched =
+            m_call->get(visitsPath, {{u"q"_s, name}, {u"limit"_s, u"100"_s}}, m_frontDesk);
         EXPECT_REPLY_OK(searched);
         const QJsonArray found = dataOf(searched).value(u"rows"_s).toArray();
         QVERIFY(found.size() >= 8);
@@ -148,7 +154,8 @@ private Q_SLOTS:
     {
         // A package with every session used.
         const QJsonObject limit = dataOf(m_call->get(
-            visitsPath, {{u"mode"_s, u"patient_alerts"_s}, {u"no_rm"_s, patientAt(4).value(u"no_rm"_s).toString()}},
+            visitsPath,
+            {{u"mode"_s, u"patient_alerts"_s}, {u"no_rm"_s, patientAt(4).value(u"no_rm"_s).toString()}},
             m_frontDesk));
         const QJsonObject package = findService(limit.value(u"patient_services"_s).toArray(), u"PKTW8"_s);
         QCOMPARE(package.value(u"sessions_completed"_s).toInt(), 8);
@@ -159,7 +166,8 @@ private Q_SLOTS:
 
         // An installment past its due day and a package under way.
         const QJsonObject owing = dataOf(m_call->get(
-            visitsPath, {{u"mode"_s, u"patient_alerts"_s}, {u"no_rm"_s, patientAt(7).value(u"no_rm"_s).toString()}},
+            visitsPath,
+            {{u"mode"_s, u"patient_alerts"_s}, {u"no_rm"_s, patientAt(7).value(u"no_rm"_s).toString()}},
             m_frontDesk));
         const QJsonArray overdue = owing.value(u"overdue_invoices"_s).toArray();
         QCOMPARE(overdue.size(), 1);
@@ -178,7 +186,8 @@ private Q_SLOTS:
         EXPECT_REFUSED(m_call->get(visitsPath, {{u"mode"_s, u"patient_alerts"_s}, {u"no_rm"_s, u"000000"_s}},
                                    m_frontDesk),
                        404, u"patient_not_found"_s);
-        EXPECT_REFUSED(m_call->get(visitsPath, {{u"mode"_s, u"lain"_s}}, m_frontDesk), 422, u"invalid_mode"_s);
+        EXPECT_REFUSED(m_call->get(visitsPath, {{u"mode"_s, u"lain"_s}}, m_frontDesk), 422,
+                       u"invalid_mode"_s);
     }
 
     void aVisitOfTheSeriesCountsForItsPackage()
@@ -224,14 +233,16 @@ private Q_SLOTS:
         QCOMPARE(dataOf(again), visit);
         QCOMPARE(db().count(u"visits"_s), before + 1);
         // The key with another patient is a fault, never a second visit.
-        EXPECT_REFUSED(m_call->post(visitsPath, visitBody(patientAt(13).value(u"no_rm"_s).toString()), m_frontDesk,
-                                    {{"Idempotency-Key", "kunjungan-1"}}),
+        EXPECT_REFUSED(m_call->post(visitsPath, visitBody(patientAt(13).value(u"no_rm"_s).toString()),
+                                    m_frontDesk, {{"Idempotency-Key", "kunjungan-1"}}),
                        422, u"idempotency_key_reused"_s);
 
         // Without a key, a manual check-in of the same patient is a visit of its own, numbered on.
-        const PortalReply manual = m_call->post(visitsPath, visitBody(noRm, u"MANUAL_PATIENT"_s), m_frontDesk);
+        const PortalReply manual =
+            m_call->post(visitsPath, visitBody(noRm, u"MANUAL_PATIENT"_s), m_frontDesk);
         EXPECT_REPLY_OK(manual);
-        QVERIFY(dataOf(manual).value(u"no_registrasi"_s).toString() > visit.value(u"no_registrasi"_s).toString());
+        QVERIFY(dataOf(manual).value(u"no_registrasi"_s).toString() >
+                visit.value(u"no_registrasi"_s).toString());
         QCOMPARE(db().count(u"visits"_s), before + 2);
         // It is listed first.
         const QJsonArray rows =
@@ -250,12 +261,13 @@ private Q_SLOTS:
                                                    {u"registration_mode"_s, u"FULL"_s},
                                                    {u"source_method"_s, u"KIP_SCAN"_s}}
                                     << 422 << u"invalid_registration_mode"_s;
-        QTest::newRow("unknown method") << visitBody(u"240005"_s, u"FAX"_s) << 422 << u"invalid_source_method"_s;
-        QTest::newRow("record number as a list") << QJsonObject{{u"no_rm"_s, QJsonArray{1}},
-                                                                {u"source_method"_s, u"KIP_SCAN"_s}}
-                                                 << 422 << u"invalid_type"_s;
-        QTest::newRow("other action") << QJsonObject{{u"action"_s, u"delete"_s}, {u"no_rm"_s, u"240005"_s}} << 422
-                                      << u"invalid_action"_s;
+        QTest::newRow("unknown method")
+            << visitBody(u"240005"_s, u"FAX"_s) << 422 << u"invalid_source_method"_s;
+        QTest::newRow("record number as a list")
+            << QJsonObject{{u"no_rm"_s, QJsonArray{1}}, {u"source_method"_s, u"KIP_SCAN"_s}} << 422
+            << u"invalid_type"_s;
+        QTest::newRow("other action") << QJsonObject{{u"action"_s, u"delete"_s}, {u"no_rm"_s, u"240005"_s}}
+                                      << 422 << u"invalid_action"_s;
     }
     void badVisitsAreRefusedAndRecordNothing()
     {
@@ -307,10 +319,11 @@ private Q_SLOTS:
         const qint64 id = certificate.value(u"id"_s).toInteger();
         const QString until = certificate.value(u"valid_until"_s).toString();
         db().exec(u"UPDATE sktm_certificates SET valid_until = ? WHERE id = ?"_s, {u"2026-03-13"_s, id});
-        const QJsonArray later = dataOf(m_call->get(u"/api/v1/ms/sktm"_s, {{u"q"_s, salsa.value(u"no_rm"_s).toString()}},
-                                                    m_frontDesk))
-                                     .value(u"rows"_s)
-                                     .toArray();
+        const QJsonArray later =
+            dataOf(m_call->get(u"/api/v1/ms/sktm"_s, {{u"q"_s, salsa.value(u"no_rm"_s).toString()}},
+                               m_frontDesk))
+                .value(u"rows"_s)
+                .toArray();
         db().exec(u"UPDATE sktm_certificates SET valid_until = ? WHERE id = ?"_s, {until, id});
         QCOMPARE(later.first().toObject().value(u"status"_s).toString(), u"expired"_s);
 

@@ -153,11 +153,13 @@ private Q_SLOTS:
         const QJsonObject row = patients->model()->list().rows.first();
         QCOMPARE(row.value(u"no_rm"_s).toString(), u"240005"_s);
 
-        QVERIFY(patients->openQuickMenuAt({patients->table()->frameWidth() + 30, patients->table()->frameWidth() + 80}));
+        QVERIFY(patients->openQuickMenuAt(
+            {patients->table()->frameWidth() + 30, patients->table()->frameWidth() + 80}));
         QTRY_VERIFY(patients->quickMenu() && patients->quickMenu()->isVisible());
         patients->quickMenu()->findChild<QAction *>(u"detailAction"_s)->trigger();
         PatientDetailDialog *detail = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((detail = visibleTopLevel<PatientDetailDialog>(u"patientDetailDialog"_s)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((detail = visibleTopLevel<PatientDetailDialog>(u"patientDetailDialog"_s)),
+                                 10000);
         QVERIFY(!detail->record().value(u"no_identitas"_s).toString().isEmpty());
         detail->resize(PatientDetailDialog::maxWidth, PatientDetailDialog::maxHeight);
         shot(detail, u"02-patient-detail"_s);
@@ -208,7 +210,8 @@ private Q_SLOTS:
             (confirm = visibleTopLevel<RmVisitRegistrationDialog>(u"visitRegistrationDialog"_s)), 10000);
         QCOMPARE(confirm->windowTitle(), u"Pendaftaran Kunjungan dari KIP"_s);
         QCOMPARE(confirm->findChild<QLabel *>(u"patientRecordNumber"_s)->text(), u"240005"_s);
-        QCOMPARE(confirm->findChild<QLabel *>(u"patientName"_s)->text(), row.value(u"nama_pasien"_s).toString());
+        QCOMPARE(confirm->findChild<QLabel *>(u"patientName"_s)->text(),
+                 row.value(u"nama_pasien"_s).toString());
         QVERIFY(confirm->findChild<QWidget *>(u"servicesBox"_s));
         QVERIFY(confirm->findChild<QWidget *>(u"serviceCardAtLimit"_s));
         QVERIFY(confirm->findChild<QWidget *>(u"sessionLimitBox"_s));
@@ -216,7 +219,8 @@ private Q_SLOTS:
         shot(confirm, u"04-check-in-confirmation"_s);
         QTest::mouseClick(confirm->findChild<QPushButton *>(u"saveVisitButton"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!visits->model()->isBusy(), 10000);
-        QCOMPARE(visits->model()->scanMessage(), u"Kunjungan berhasil dicatat ke Rekam Medis dari scan KIP pasien."_s);
+        QCOMPARE(visits->model()->scanMessage(),
+                 u"Kunjungan berhasil dicatat ke Rekam Medis dari scan KIP pasien."_s);
         QCOMPARE(visits->model()->list().total, visitsBefore + 1);
         const QJsonObject scanned = visits->model()->list().rows.first();
         QCOMPARE(scanned.value(u"no_rm"_s).toString(), u"240005"_s);
@@ -228,8 +232,8 @@ private Q_SLOTS:
         // ---- a manual check-in -------------------------------------------------------------------
         QTest::mouseClick(visits->findChild<QPushButton *>(u"manualVisitButton"_s), Qt::LeftButton);
         ManualPatientPickerDialog *picker = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((picker = visibleTopLevel<ManualPatientPickerDialog>(u"manualPatientPicker"_s)),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (picker = visibleTopLevel<ManualPatientPickerDialog>(u"manualPatientPicker"_s)), 10000);
         QTRY_VERIFY(!picker->isLoading());
         auto *pickerInput = picker->findChild<QLineEdit *>(u"pickerSearchInput"_s);
         QTest::keyClicks(pickerInput, u"240008"_s);

@@ -33,21 +33,25 @@ PortalReply certificates(PortalContext &context, const PortalRequest &request)
     QString condition = u"1"_s;
     QVariantList bindings;
     if (!q.isEmpty()) {
-        condition = u"(no_rm LIKE ? ESCAPE '\\' OR patient_name LIKE ? ESCAPE '\\' OR sktm_code LIKE ? ESCAPE '\\')"_s;
+        condition =
+            u"(no_rm LIKE ? ESCAPE '\\' OR patient_name LIKE ? ESCAPE '\\' OR sktm_code LIKE ? ESCAPE '\\')"_s;
         const QString pattern = PortalDatabase::containsPattern(q);
         bindings = {pattern, pattern, pattern};
     }
-    const int total = db.scalar(u"SELECT count(*) FROM sktm_certificates WHERE "_s + condition, bindings).toInt();
+    const int total =
+        db.scalar(u"SELECT count(*) FROM sktm_certificates WHERE "_s + condition, bindings).toInt();
 
     // A certificate whose last day has passed reads as expired, whatever was stored when it was
     // issued.
     const QString today = portaljson::dateText(context.today());
     QJsonArray rows;
-    for (QJsonObject row :
-         db.rows(u"SELECT id, patient_id, no_rm, patient_name, sktm_code, issued_date, valid_until, discount_type, "
-                 "discount_amount, therapy_discount_percent, services, status FROM sktm_certificates WHERE %1 "
-                 "ORDER BY issued_date DESC, id DESC LIMIT %2"_s.arg(condition).arg(limit),
-                 bindings, RowShape{{}, {u"services"_s}})) {
+    for (QJsonObject row : db.rows(
+             u"SELECT id, patient_id, no_rm, patient_name, sktm_code, issued_date, valid_until, "
+             u"discount_type, "
+             "discount_amount, therapy_discount_percent, services, status FROM sktm_certificates WHERE %1 "
+             "ORDER BY issued_date DESC, id DESC LIMIT %2"_s.arg(condition)
+                 .arg(limit),
+             bindings, RowShape{{}, {u"services"_s}})) {
         const QString until = row.value(u"valid_until"_s).toString().left(10);
         if (row.value(u"status"_s).toString() == u"active"_s && !until.isEmpty() && until < today)
             row.insert(u"status"_s, u"expired"_s);

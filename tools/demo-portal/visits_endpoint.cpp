@@ -21,9 +21,9 @@ namespace {
 const QString featureLabel = u"Data Kunjungan"_s;
 const QString idempotencyScope = u"visit"_s;
 
-const QString visitColumns =
-    u"id, tgl_kunjungan, jam_kunjungan, no_registrasi, patient_name, no_rm, visit_type_label, display_service, "
-    "service_code, petugas_name, status, source_label, source_key"_s;
+const QString visitColumns = u"id, tgl_kunjungan, jam_kunjungan, no_registrasi, patient_name, no_rm, "
+                             u"visit_type_label, display_service, "
+                             "service_code, petugas_name, status, source_label, source_key"_s;
 
 qint64 queryNumber(const PortalRequest &request, const QString &key, const QString &label, qint64 max,
                    qint64 fallback)
@@ -37,9 +37,9 @@ QJsonObject requirePatient(PortalDatabase &db, const QString &noRm)
         throw PortalError(422, u"no_rm_required"_s, u"No. RM pasien wajib diisi."_s);
     std::optional<QJsonObject> patient = PatientsEndpoint::patientByNoRm(db, noRm);
     if (!patient)
-        throw PortalError(404, u"patient_not_found"_s,
-                          u"Pasien dengan No. RM %1 tidak ditemukan di Rekam Medis. Kunjungan tidak dicatat."_s.arg(
-                              noRm));
+        throw PortalError(
+            404, u"patient_not_found"_s,
+            u"Pasien dengan No. RM %1 tidak ditemukan di Rekam Medis. Kunjungan tidak dicatat."_s.arg(noRm));
     return *patient;
 }
 
@@ -65,14 +65,14 @@ PortalReply visitList(PortalDatabase &db, const PortalRequest &request)
                                                  : VisitsEndpoint::defaultLimit);
     page.total = db.scalar(u"SELECT count(*) FROM visits WHERE "_s + condition, bindings).toInt();
     page.pages = std::max(1, (page.total + page.limit - 1) / page.limit);
-    page.page = static_cast<int>(std::clamp<qint64>(
-        queryNumber(request, u"page"_s, u"Halaman"_s, 1'000'000'000, 1), 1, page.pages));
-    page.rows = db.rows(u"SELECT %1 FROM visits WHERE %2 "
-                        "ORDER BY tgl_kunjungan DESC, id DESC LIMIT %3 OFFSET %4"_s
-                            .arg(visitColumns, condition)
-                            .arg(page.limit)
-                            .arg(static_cast<qint64>(page.page - 1) * page.limit),
-                        bindings);
+    page.page = static_cast<int>(
+        std::clamp<qint64>(queryNumber(request, u"page"_s, u"Halaman"_s, 1'000'000'000, 1), 1, page.pages));
+    page.rows =
+        db.rows(u"SELECT %1 FROM visits WHERE %2 "
+                "ORDER BY tgl_kunjungan DESC, id DESC LIMIT %3 OFFSET %4"_s.arg(visitColumns, condition)
+                    .arg(page.limit)
+                    .arg(static_cast<qint64>(page.page - 1) * page.limit),
+                bindings);
     return PortalReply::data(page.toJson());
 }
 
@@ -87,10 +87,11 @@ PortalReply visitsGet(PortalContext &context, const PortalRequest &request)
     if (mode.isEmpty() || mode == u"list"_s)
         return visitList(db, request);
     if (mode == u"patient_alerts"_s) {
-        const QString noRm =
-            portalinput::text(QJsonValue(request.queryValue(u"no_rm"_s)), u"No. RM"_s, portalinput::codeLength)
-                .trimmed();
-        return PortalReply::data(VisitsEndpoint::patientAlerts(db, requirePatient(db, noRm), context.today()));
+        const QString noRm = portalinput::text(QJsonValue(request.queryValue(u"no_rm"_s)), u"No. RM"_s,
+                                               portalinput::codeLength)
+                                 .trimmed();
+        return PortalReply::data(
+            VisitsEndpoint::patientAlerts(db, requirePatient(db, noRm), context.today()));
     }
     throw PortalError(422, u"invalid_mode"_s, u"Mode Data Kunjungan tidak dikenal."_s);
 }
@@ -108,7 +109,8 @@ QString nextRegistrationNo(PortalDatabase &db, const QDate &day)
 
 PortalReply visitsPost(PortalContext &context, const PortalRequest &request)
 {
-    const SignedInEmployee signedIn = PortalAuth::requirePermission(context, request, u"visits"_s, featureLabel);
+    const SignedInEmployee signedIn =
+        PortalAuth::requirePermission(context, request, u"visits"_s, featureLabel);
     PortalDatabase &db = context.db();
     const QJsonObject body = request.jsonBody();
 
@@ -116,16 +118,19 @@ PortalReply visitsPost(PortalContext &context, const PortalRequest &request)
         portalinput::text(body.value(u"action"_s), u"Aksi"_s, portalinput::codeLength).trimmed().toLower();
     if (!action.isEmpty() && action != u"create"_s)
         throw PortalError(422, u"invalid_action"_s, u"Aksi Data Kunjungan tidak dikenal."_s);
-    const QString noRm = portalinput::text(body.value(u"no_rm"_s), u"No. RM"_s, portalinput::codeLength).trimmed();
-    QString mode = portalinput::text(body.value(u"registration_mode"_s), u"Mode pendaftaran"_s, portalinput::codeLength)
-                       .trimmed()
-                       .toUpper();
+    const QString noRm =
+        portalinput::text(body.value(u"no_rm"_s), u"No. RM"_s, portalinput::codeLength).trimmed();
+    QString mode =
+        portalinput::text(body.value(u"registration_mode"_s), u"Mode pendaftaran"_s, portalinput::codeLength)
+            .trimmed()
+            .toUpper();
     if (mode.isEmpty())
         mode = u"PATIENT_ONLY"_s;
     if (mode != u"PATIENT_ONLY"_s)
-        throw PortalError(422, u"invalid_registration_mode"_s,
-                          u"Mode pendaftaran tidak dikenal. Zadeduduro System hanya mencatat kunjungan awal pasien "
-                          "(PATIENT_ONLY)."_s);
+        throw PortalError(
+            422, u"invalid_registration_mode"_s,
+            u"Mode pendaftaran tidak dikenal. Zadeduduro System hanya mencatat kunjungan awal pasien "
+            "(PATIENT_ONLY)."_s);
     const QString method =
         portalinput::text(body.value(u"source_method"_s), u"Cara pendaftaran"_s, portalinput::codeLength)
             .trimmed()
@@ -139,20 +144,24 @@ PortalReply visitsPost(PortalContext &context, const PortalRequest &request)
     const QString key = QString::fromUtf8(request.header("idempotency-key")).trimmed();
     if (key.size() > VisitsEndpoint::maxIdempotencyKeyLength)
         throw PortalError(422, u"invalid_idempotency_key"_s, u"Idempotency-Key terlalu panjang."_s);
-    const QJsonObject normalized{{u"no_rm"_s, noRm}, {u"registration_mode"_s, mode}, {u"source_method"_s, method}};
-    const QString fingerprint = QString::fromLatin1(
-        QCryptographicHash::hash(QJsonDocument(normalized).toJson(QJsonDocument::Compact), QCryptographicHash::Sha256)
-            .toHex());
+    const QJsonObject normalized{
+        {u"no_rm"_s, noRm}, {u"registration_mode"_s, mode}, {u"source_method"_s, method}};
+    const QString fingerprint =
+        QString::fromLatin1(QCryptographicHash::hash(QJsonDocument(normalized).toJson(QJsonDocument::Compact),
+                                                     QCryptographicHash::Sha256)
+                                .toHex());
     if (!key.isEmpty()) {
-        if (const std::optional<QJsonObject> earlier =
-                db.row(u"SELECT employee_id, fingerprint, answer FROM idempotency_keys WHERE scope = ? AND key = ?"_s,
-                       {idempotencyScope, key})) {
+        if (const std::optional<QJsonObject> earlier = db.row(
+                u"SELECT employee_id, fingerprint, answer FROM idempotency_keys WHERE scope = ? AND key = ?"_s,
+                {idempotencyScope, key})) {
             if (earlier->value(u"employee_id"_s).toInteger() == signedIn.employee.id &&
                 earlier->value(u"fingerprint"_s).toString() == fingerprint)
-                return {200, QJsonDocument::fromJson(earlier->value(u"answer"_s).toString().toUtf8()).object()};
-            throw PortalError(422, u"idempotency_key_reused"_s,
-                              u"Idempotency-Key ini sudah dipakai untuk kunjungan lain. Tutup dialog lalu ulangi "
-                              "pendaftaran kunjungan."_s);
+                return {200,
+                        QJsonDocument::fromJson(earlier->value(u"answer"_s).toString().toUtf8()).object()};
+            throw PortalError(
+                422, u"idempotency_key_reused"_s,
+                u"Idempotency-Key ini sudah dipakai untuk kunjungan lain. Tutup dialog lalu ulangi "
+                "pendaftaran kunjungan."_s);
         }
     }
 
@@ -178,13 +187,14 @@ PortalReply visitsPost(PortalContext &context, const PortalRequest &request)
     const PortalReply reply = PortalReply::data(
         db.row(u"SELECT %1 FROM visits WHERE id = ?"_s.arg(visitColumns), {id}).value_or(QJsonObject()));
     if (!key.isEmpty())
-        db.insert(u"idempotency_keys"_s,
-                  {{u"scope"_s, idempotencyScope},
-                   {u"key"_s, key},
-                   {u"employee_id"_s, signedIn.employee.id},
-                   {u"fingerprint"_s, fingerprint},
-                   {u"created_at"_s, portaljson::dateTimeText(now)},
-                   {u"answer"_s, QString::fromUtf8(QJsonDocument(reply.body).toJson(QJsonDocument::Compact))}});
+        db.insert(
+            u"idempotency_keys"_s,
+            {{u"scope"_s, idempotencyScope},
+             {u"key"_s, key},
+             {u"employee_id"_s, signedIn.employee.id},
+             {u"fingerprint"_s, fingerprint},
+             {u"created_at"_s, portaljson::dateTimeText(now)},
+             {u"answer"_s, QString::fromUtf8(QJsonDocument(reply.body).toJson(QJsonDocument::Compact))}});
     return reply;
 }
 
@@ -233,7 +243,8 @@ QJsonObject patientAlerts(PortalDatabase &db, const QJsonObject &patient, const 
         " WHERE v.patient_id = ? AND COALESCE(v.service_code, c.service_code) = s.service_code) AS visited "
         "FROM services s WHERE s.service_code IN ("
         " SELECT i.service_code FROM invoice_items i JOIN invoices v ON v.id = i.invoice_id "
-        "  JOIN services p ON p.service_code = i.service_code AND p.offering_type = 'PACKAGE' WHERE v.patient_id = ?"
+        "  JOIN services p ON p.service_code = i.service_code AND p.offering_type = 'PACKAGE' WHERE "
+        "v.patient_id = ?"
         " UNION SELECT service_code FROM schedules WHERE patient_id = ? AND is_archived = 0"
         " UNION SELECT COALESCE(v.service_code, c.service_code) FROM visits v "
         "  LEFT JOIN schedules c ON c.id = v.schedule_id WHERE v.patient_id = ?) "

@@ -108,8 +108,9 @@ PatientDetailDialog::PatientDetailDialog(QJsonObject record, QWidget *parent)
     auto *badgeLayout = new QVBoxLayout(badge);
     badgeLayout->setContentsMargins(0, 0, 0, 0);
     badgeLayout->addWidget(
-        new Icons::IconLabel(Icons::exists(personSearchIcon) ? personSearchIcon : Icons::Person, 26, Theme::Ink), 0,
-        Qt::AlignCenter);
+        new Icons::IconLabel(Icons::exists(personSearchIcon) ? personSearchIcon : Icons::Person, 26,
+                             Theme::Ink),
+        0, Qt::AlignCenter);
     QLabel *title = Theme::headingLabel(u"Detail Data Pasien"_s, 20, 900);
     title->setObjectName(u"detailTitle"_s);
     auto *subtitle = Theme::mutedLabel(PatientDetail::displayText(m_record, u"no_rm"_s) + u" \u00B7 "_s +
@@ -166,7 +167,8 @@ PatientDetailDialog::PatientDetailDialog(QJsonObject record, QWidget *parent)
         column->addWidget(section(part.title, part.fields, u"detailSection%1"_s.arg(index++)));
     const QList<PatientDetail::Field> extra = PatientDetail::extraFields(m_record);
     if (!extra.isEmpty())
-        column->addWidget(section(QString::fromLatin1(PatientDetail::extraSectionTitle), extra, u"extraSection"_s));
+        column->addWidget(
+            section(QString::fromLatin1(PatientDetail::extraSectionTitle), extra, u"extraSection"_s));
     column->addStretch(1);
 
     auto *scroll = new QScrollArea;

@@ -40,7 +40,8 @@ const QList<SectionSpec> &sectionSpecs()
           {u"id_kec"_s, u"ID Kecamatan"_s},
           {u"id_des"_s, u"ID Desa / Kelurahan"_s}}},
         {u"Penanggung Jawab"_s,
-         {{u"penanggung_jawab"_s, u"Nama Penanggung Jawab"_s}, {u"status_pj"_s, u"Hubungan Penanggung Jawab"_s}}},
+         {{u"penanggung_jawab"_s, u"Nama Penanggung Jawab"_s},
+          {u"status_pj"_s, u"Hubungan Penanggung Jawab"_s}}},
         {u"Pembayaran & Jaminan"_s,
          {{u"id_bayar"_s, u"ID / Metode Pembayaran"_s}, {u"no_jaminan"_s, u"No. Jaminan"_s}}},
         {u"Alergi & Catatan"_s,
@@ -82,7 +83,8 @@ const QList<SectionSpec> &sectionSpecs()
 // Values that stand for "nothing recorded".
 bool isEmptyValue(const QString &trimmed)
 {
-    return trimmed.isEmpty() || trimmed.compare(u"null"_s, Qt::CaseInsensitive) == 0 || trimmed == u"0000-00-00"_s;
+    return trimmed.isEmpty() || trimmed.compare(u"null"_s, Qt::CaseInsensitive) == 0 ||
+           trimmed == u"0000-00-00"_s;
 }
 
 } // namespace
@@ -109,7 +111,8 @@ QString primaryContact(const QJsonObject &record)
     {
         QString key;
         QString who;
-    } phones[] = {{u"no_telp"_s, u" (Pasien)"_s}, {u"telp_ayah"_s, u" (Ayah)"_s}, {u"telp_ibu"_s, u" (Ibu)"_s}};
+    } phones[] = {
+        {u"no_telp"_s, u" (Pasien)"_s}, {u"telp_ayah"_s, u" (Ayah)"_s}, {u"telp_ibu"_s, u" (Ibu)"_s}};
     for (const auto &phone : phones) {
         const QString text = displayText(record, phone.key);
         if (text != u"-"_s)
@@ -158,7 +161,8 @@ QList<Field> extraFields(const QJsonObject &record)
             continue;
         fields.append({humanizeKey(it.key()), text});
     }
-    std::stable_sort(fields.begin(), fields.end(), [](const Field &a, const Field &b) { return a.first < b.first; });
+    std::stable_sort(fields.begin(), fields.end(),
+                     [](const Field &a, const Field &b) { return a.first < b.first; });
     return fields;
 }
 

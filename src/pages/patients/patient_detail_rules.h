@@ -4,7 +4,6 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-
 #include <utility>
 
 // What the patient detail shows of a medical record: fixed sections of labelled values in the

@@ -2,7 +2,6 @@
 
 #include <QJsonObject>
 #include <QString>
-
 #include <optional>
 
 // How the patient register reads its rows ("no_rm", "nama_pasien", the guardian keys and the

@@ -103,7 +103,8 @@ QCoro::Task<void> PatientsModel::load(int page)
     Q_EMIT changed();
 
     const ApiClient api = m_api;
-    ApiQuery request{{u"q"_s, query}, {u"page"_s, QString::number(page)}, {u"limit"_s, QString::number(pageLimit)}};
+    ApiQuery request{
+        {u"q"_s, query}, {u"page"_s, QString::number(page)}, {u"limit"_s, QString::number(pageLimit)}};
     try {
         const QJsonObject answer = co_await api.get(patientsPath, std::move(request));
         if (!self || sequence != m_sequence)

@@ -8,7 +8,6 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
-
 #include <functional>
 #include <optional>
 
@@ -30,7 +29,8 @@ public:
     // Shows a patient's record (the detail dialog) and completes when it is closed.
     using DetailDisplay = std::function<QCoro::Task<void>(QJsonObject record)>;
     // Shows a patient's card and completes when it is closed; identity failures are raised.
-    using CardDisplay = std::function<QCoro::Task<void>(QString clinicCode, QString clinicName, PatientKipData data)>;
+    using CardDisplay =
+        std::function<QCoro::Task<void>(QString clinicCode, QString clinicName, PatientKipData data)>;
 
     explicit PatientsModel(ApiClient api, QObject *parent = nullptr);
     ~PatientsModel() override;

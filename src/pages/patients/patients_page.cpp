@@ -202,8 +202,8 @@ PatientsPage::PatientsPage(ApiClient api, QWidget *parent)
     m_table->viewport()->setCursor(Qt::PointingHandCursor);
     m_table->viewport()->installEventFilter(this);
     m_table->installEventFilter(this);
-    m_rows->setHorizontalHeaderLabels({u"No. RM"_s, u"Nama Pasien"_s, u"Tanggal Lahir"_s, u"JK"_s, u"Kontak"_s,
-                                       u"Penanggung Jawab"_s, u"Terdaftar"_s, u"KIP"_s});
+    m_rows->setHorizontalHeaderLabels({u"No. RM"_s, u"Nama Pasien"_s, u"Tanggal Lahir"_s, u"JK"_s,
+                                       u"Kontak"_s, u"Penanggung Jawab"_s, u"Terdaftar"_s, u"KIP"_s});
 
     m_previousButton->setObjectName(u"previousPageButton"_s);
     m_nextButton->setObjectName(u"nextPageButton"_s);
@@ -257,8 +257,10 @@ PatientsPage::PatientsPage(ApiClient api, QWidget *parent)
     connect(m_search, &SearchToolbar::searched, m_model, &PatientsModel::search);
     // Also the clear button's change, which is no edit: an emptied field lists everyone again.
     connect(m_search->input(), &QLineEdit::textChanged, m_model, &PatientsModel::setSearchText);
-    connect(m_previousButton, &QPushButton::clicked, this, [this] { m_model->showPage(m_model->list().page - 1); });
-    connect(m_nextButton, &QPushButton::clicked, this, [this] { m_model->showPage(m_model->list().page + 1); });
+    connect(m_previousButton, &QPushButton::clicked, this,
+            [this] { m_model->showPage(m_model->list().page - 1); });
+    connect(m_nextButton, &QPushButton::clicked, this,
+            [this] { m_model->showPage(m_model->list().page + 1); });
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         m_model->selectPatient(m_rows->item(index.row(), 0)->data(recordRole).toJsonObject());
     });
@@ -269,15 +271,16 @@ PatientsPage::PatientsPage(ApiClient api, QWidget *parent)
                     m_model->selectPatient(m_rows->item(current.row(), 0)->data(recordRole).toJsonObject());
             });
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
-        QCoro::connect(m_model->showDetail(m_rows->item(index.row(), 0)->data(recordRole).toJsonObject()), this,
-                       [] {});
+        QCoro::connect(m_model->showDetail(m_rows->item(index.row(), 0)->data(recordRole).toJsonObject()),
+                       this, [] {});
     });
 
     m_model->setDetailDisplay([this](QJsonObject record) { return showDetailDialog(std::move(record)); });
     m_model->setCardDisplay([this](QString code, QString name, PatientKipData data) {
         return showPatientKipDialog(std::move(code), std::move(name), this, std::move(data));
     });
-    connect(m_model, &PatientsModel::noticePosted, this, [this](const QString &text) { showNotice(this, text); });
+    connect(m_model, &PatientsModel::noticePosted, this,
+            [this](const QString &text) { showNotice(this, text); });
     connect(m_model, &PatientsModel::changed, this, &PatientsPage::render);
 
     render();
@@ -341,7 +344,8 @@ void PatientsPage::openQuickMenu(int row, const QPoint &globalPosition)
     m_menu->setActiveAction(detail);
     connect(detail, &QAction::triggered, this,
             [this, record] { QCoro::connect(m_model->showDetail(record), this, [] {}); });
-    connect(card, &QAction::triggered, this, [this, record] { QCoro::connect(m_model->showKip(record), this, [] {}); });
+    connect(card, &QAction::triggered, this,
+            [this, record] { QCoro::connect(m_model->showKip(record), this, [] {}); });
     m_menu->popup(globalPosition);
 }
 

@@ -64,7 +64,8 @@ ServicesPage::ServicesPage(ApiClient api, QWidget *parent)
     , m_refreshButton(Theme::outlinedButton(u"Perbarui"_s, Icons::Refresh))
     , m_states(new QStackedWidget)
     , m_errorState(new ErrorState(QString(), [this] { m_model->reload(); }))
-    , m_emptyState(new EmptyState(u"Belum ada layanan"_s, u"Buat Data Layanan terlebih dahulu di Vevozivi Reruvo."_s,
+    , m_emptyState(new EmptyState(u"Belum ada layanan"_s,
+                                  u"Buat Data Layanan terlebih dahulu di Vevozivi Reruvo."_s,
                                   Icons::MedicalServices))
     , m_listView(new QWidget)
     , m_countLabel(new QLabel)
@@ -108,10 +109,12 @@ ServicesPage::ServicesPage(ApiClient api, QWidget *parent)
     m_table->horizontalHeader()->setHighlightSections(false);
     m_table->horizontalHeader()->setSectionsClickable(false);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_table->setItemDelegateForColumn(NameColumn, new TableCells::FixedWidthDelegate(nameMinimumWidth, m_table));
-    m_table->setItemDelegateForColumn(ComponentsColumn, new TableCells::FixedWidthDelegate(componentsWidth - columnPadding, m_table));
-    m_rows->setHorizontalHeaderLabels({u"Kode"_s, u"Nama Layanan"_s, u"Kategori"_s, u"Jenis"_s, u"Sesi"_s, u"Harga"_s,
-                                       u"Komponen Paket"_s});
+    m_table->setItemDelegateForColumn(NameColumn,
+                                      new TableCells::FixedWidthDelegate(nameMinimumWidth, m_table));
+    m_table->setItemDelegateForColumn(
+        ComponentsColumn, new TableCells::FixedWidthDelegate(componentsWidth - columnPadding, m_table));
+    m_rows->setHorizontalHeaderLabels({u"Kode"_s, u"Nama Layanan"_s, u"Kategori"_s, u"Jenis"_s, u"Sesi"_s,
+                                       u"Harga"_s, u"Komponen Paket"_s});
     m_rows->horizontalHeaderItem(PriceColumn)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     m_listView->setObjectName(u"listView"_s);

@@ -46,8 +46,9 @@ QCoro::Task<void> SktmModel::load()
         const QJsonObject data = answer.value(u"data"_s).toObject();
         m_rows = readRecords(data.value(u"rows"_s));
         const std::optional<double> total = apiNumber(data.value(u"total"_s));
-        m_total = total && std::isfinite(*total) && std::fabs(*total) < 1e12 ? static_cast<qint64>(std::trunc(*total))
-                                                                             : m_rows.size();
+        m_total = total && std::isfinite(*total) && std::fabs(*total) < 1e12
+                      ? static_cast<qint64>(std::trunc(*total))
+                      : m_rows.size();
         ++m_revision;
     } catch (const std::exception &error) {
         if (!self || sequence != m_sequence)

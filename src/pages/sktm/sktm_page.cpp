@@ -58,9 +58,10 @@ SktmPage::SktmPage(ApiClient api, QWidget *parent)
     , m_search(new SearchToolbar(u"Cari No. RM, pasien atau nomor SKTM..."_s))
     , m_states(new QStackedWidget)
     , m_errorState(new ErrorState(QString(), [this] { m_model->reload(); }))
-    , m_emptyState(new EmptyState(u"Belum ada SKTM"_s,
-                                  u"Data SKTM dari Vevozivi Reruvo akan tampil di sini setelah tersimpan untuk klinik ini."_s,
-                                  Icons::Description))
+    , m_emptyState(new EmptyState(
+          u"Belum ada SKTM"_s,
+          u"Data SKTM dari Vevozivi Reruvo akan tampil di sini setelah tersimpan untuk klinik ini."_s,
+          Icons::Description))
     , m_table(new FittedTableView(CodeColumn, columnPadding))
     , m_rows(new QStandardItemModel(0, ColumnCount, this))
 {
@@ -97,8 +98,8 @@ SktmPage::SktmPage(ApiClient api, QWidget *parent)
     m_table->horizontalHeader()->setSectionsClickable(false);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_table->setItemDelegateForColumn(PatientColumn, new TableCells::TwoLineDelegate(m_table));
-    m_table->setItemDelegateForColumn(ServicesColumn,
-                                      new TableCells::FixedWidthDelegate(servicesWidth - columnPadding, m_table));
+    m_table->setItemDelegateForColumn(
+        ServicesColumn, new TableCells::FixedWidthDelegate(servicesWidth - columnPadding, m_table));
     m_table->setItemDelegateForColumn(StatusColumn, new TableCells::PillDelegate(m_table));
     m_rows->setHorizontalHeaderLabels(
         {u"Pasien"_s, u"No. SKTM"_s, u"Berlaku"_s, u"Diskon"_s, u"Layanan"_s, u"Status"_s});
@@ -159,9 +160,10 @@ void SktmPage::rebuildRows()
         items[ServicesColumn] = cell(services);
         items[ServicesColumn]->setToolTip(services);
         items[StatusColumn] = cell(compactName(record.value(u"status"_s)));
-        items[StatusColumn]->setData(
-            static_cast<int>(SktmRules::isActive(record) ? TableCells::Tone::Positive : TableCells::Tone::Neutral),
-            TableCells::PillToneRole);
+        items[StatusColumn]->setData(static_cast<int>(SktmRules::isActive(record)
+                                                          ? TableCells::Tone::Positive
+                                                          : TableCells::Tone::Neutral),
+                                     TableCells::PillToneRole);
         m_rows->appendRow(items);
     }
     m_table->refit();

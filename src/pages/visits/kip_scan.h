@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // What a USB scanner types from a patient card ("NV-KIP|clinic|record|token", the older

@@ -67,10 +67,10 @@ public:
         const QFont small = Theme::body(12.5, 500);
         const QFontMetrics boldMetrics(bold);
         painter->setFont(bold);
-        painter->drawText(QRect(textArea.left(), textArea.top(), textArea.width(), boldMetrics.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter,
-                          boldMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                 textArea.width()));
+        painter->drawText(
+            QRect(textArea.left(), textArea.top(), textArea.width(), boldMetrics.height()),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            boldMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textArea.width()));
         painter->setFont(small);
         painter->setPen(Theme::Muted);
         const QFontMetrics smallMetrics(small);
@@ -85,7 +85,10 @@ public:
         painter->restore();
     }
 
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {400, entryHeight}; }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return {400, entryHeight};
+    }
 };
 
 } // namespace
@@ -187,8 +190,10 @@ ManualPatientPickerDialog::ManualPatientPickerDialog(ApiClient api, QWidget *par
 
     connect(m_searchButton, &QPushButton::clicked, this, &ManualPatientPickerDialog::startSearch);
     connect(m_retryButton, &QPushButton::clicked, this, &ManualPatientPickerDialog::startSearch);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { choose(m_list->row(item)); });
-    connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { choose(m_list->row(item)); });
+    connect(m_list, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { choose(m_list->row(item)); });
+    connect(m_list, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem *item) { choose(m_list->row(item)); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     m_input->setFocus();

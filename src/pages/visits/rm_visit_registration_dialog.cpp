@@ -66,8 +66,9 @@ HardShadowFrame *box(const QColor &fill, Icons::Code icon, const QColor &iconCol
 
 } // namespace
 
-RmVisitRegistrationDialog::RmVisitRegistrationDialog(ApiClient api, QJsonObject patient, QJsonObject reminders,
-                                                     QString title, QString sourceMethod, QString foreignClinicCode,
+RmVisitRegistrationDialog::RmVisitRegistrationDialog(ApiClient api, QJsonObject patient,
+                                                     QJsonObject reminders, QString title,
+                                                     QString sourceMethod, QString foreignClinicCode,
                                                      QWidget *parent)
     : QDialog(parent)
     , m_api(std::move(api))
@@ -121,7 +122,8 @@ RmVisitRegistrationDialog::RmVisitRegistrationDialog(ApiClient api, QJsonObject 
     name->setAccessibleDescription(name->text());
     auto *recordCaption = text(u"No. RM"_s, 12, 600);
     recordCaption->setStyleSheet(u"color: %1;"_s.arg(Theme::Muted.name()));
-    auto *record = text(compactName(m_patient.value(u"no_rm"_s)).trimmed(), 17, 800, u"patientRecordNumber"_s);
+    auto *record =
+        text(compactName(m_patient.value(u"no_rm"_s)).trimmed(), 17, 800, u"patientRecordNumber"_s);
     record->setAccessibleName(u"No. RM"_s);
     record->setAccessibleDescription(record->text());
     auto *patientTexts = new QVBoxLayout;
@@ -143,7 +145,8 @@ RmVisitRegistrationDialog::RmVisitRegistrationDialog(ApiClient api, QJsonObject 
         QVBoxLayout *inner = nullptr;
         column->addWidget(box(amber, Icons::Warning, Theme::Ink, inner, u"remindersUnreadable"_s));
         inner->addWidget(
-            text(u"Data pengingat tagihan/sesi belum dapat diperiksa. Check-in tetap dapat dilanjutkan."_s, 13.5, 700));
+            text(u"Data pengingat tagihan/sesi belum dapat diperiksa. Check-in tetap dapat dilanjutkan."_s,
+                 13.5, 700));
     }
 
     if (const std::optional<VisitReminders::Overdue> overdue = VisitReminders::overdue(reminders)) {
@@ -179,8 +182,9 @@ RmVisitRegistrationDialog::RmVisitRegistrationDialog(ApiClient api, QJsonObject 
             cardRow->setContentsMargins(10, 8, 10, 8);
             cardRow->setSpacing(10);
             const QColor tone = service.atLimit ? limitOrange : Theme::Blue.darker(160);
-            cardRow->addWidget(new Icons::IconLabel(service.atLimit ? Icons::Warning : checkCircleIcon, 20, tone), 0,
-                               Qt::AlignTop);
+            cardRow->addWidget(
+                new Icons::IconLabel(service.atLimit ? Icons::Warning : checkCircleIcon, 20, tone), 0,
+                Qt::AlignTop);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(1);
             auto *title = text(service.title, 13.5, 800, u"serviceTitle"_s);

@@ -25,7 +25,8 @@ public:
     static constexpr int contentWidth = 620;
 
     RmVisitRegistrationDialog(ApiClient api, QJsonObject patient, QJsonObject reminders, QString title,
-                              QString sourceMethod, QString foreignClinicCode = QString(), QWidget *parent = nullptr);
+                              QString sourceMethod, QString foreignClinicCode = QString(),
+                              QWidget *parent = nullptr);
     ~RmVisitRegistrationDialog() override;
 
     bool isSaving() const { return m_saving; }

@@ -48,8 +48,8 @@ std::optional<Overdue> overdue(const QJsonObject &reminders)
     if (invoices.isEmpty())
         return std::nullopt;
     Overdue block;
-    block.heading = u"Pengingat Tagihan \u00B7 "_s + QString::number(invoices.size()) + u" belum lunas \u00B7 "_s +
-                    idr(reminders.value(u"overdue_total"_s));
+    block.heading = u"Pengingat Tagihan \u00B7 "_s + QString::number(invoices.size()) +
+                    u" belum lunas \u00B7 "_s + idr(reminders.value(u"overdue_total"_s));
     QStringList counts;
     const int today = asDialogInt(reminders.value(u"due_today_count"_s));
     const int past = asDialogInt(reminders.value(u"past_due_count"_s));
@@ -60,11 +60,11 @@ std::optional<Overdue> overdue(const QJsonObject &reminders)
     block.counts = counts.join(u" \u00B7 "_s);
     for (const QJsonObject &invoice : invoices.mid(0, shownInvoices)) {
         const int days = asDialogInt(invoice.value(u"overdue_days"_s));
-        block.lines.append(u"\u2022 "_s + shown(invoice.value(u"invoice_no"_s)) + u" \u00B7 "_s +
-                           fmtDate(invoice.value(u"due_at"_s)) + u" \u00B7 "_s +
-                           (days != 0 ? u"terlambat "_s + QString::number(days) + u" hari"_s
-                                      : u"jatuh tempo hari ini"_s) +
-                           u" \u00B7 Sisa "_s + idr(invoice.value(u"outstanding_amount"_s)));
+        block.lines.append(
+            u"\u2022 "_s + shown(invoice.value(u"invoice_no"_s)) + u" \u00B7 "_s +
+            fmtDate(invoice.value(u"due_at"_s)) + u" \u00B7 "_s +
+            (days != 0 ? u"terlambat "_s + QString::number(days) + u" hari"_s : u"jatuh tempo hari ini"_s) +
+            u" \u00B7 Sisa "_s + idr(invoice.value(u"outstanding_amount"_s)));
     }
     if (invoices.size() > shownInvoices)
         block.rest = u"+ "_s + QString::number(invoices.size() - shownInvoices) + u" tagihan lainnya"_s;
@@ -74,19 +74,22 @@ std::optional<Overdue> overdue(const QJsonObject &reminders)
 QList<ServiceCard> services(const QJsonObject &reminders)
 {
     QList<ServiceCard> cards;
-    for (const QJsonObject &service : readRecords(reminders.value(u"patient_services"_s)).mid(0, shownServices)) {
+    for (const QJsonObject &service :
+         readRecords(reminders.value(u"patient_services"_s)).mid(0, shownServices)) {
         ServiceCard card;
         card.title = shown(service.value(u"service_name"_s)) + packageText(service);
         const int target = asDialogInt(service.value(u"sessions_target"_s));
         const QString completed = count(service.value(u"sessions_completed"_s));
         // Only the boolean true counts: a word may mean anything.
-        card.atLimit = service.value(u"at_session_limit"_s).isBool() && service.value(u"at_session_limit"_s).toBool();
+        card.atLimit =
+            service.value(u"at_session_limit"_s).isBool() && service.value(u"at_session_limit"_s).toBool();
         if (target < 1) {
             card.sessions = u"Sesi tercatat: "_s + completed;
         } else {
-            card.sessions = u"Sesi "_s + completed + u"/"_s + QString::number(target) +
-                            (card.atLimit ? u" \u00B7 BATAS TERCAPAI"_s
-                                          : u" \u00B7 sisa "_s + count(service.value(u"remaining_sessions"_s)));
+            card.sessions =
+                u"Sesi "_s + completed + u"/"_s + QString::number(target) +
+                (card.atLimit ? u" \u00B7 BATAS TERCAPAI"_s
+                              : u" \u00B7 sisa "_s + count(service.value(u"remaining_sessions"_s)));
         }
         card.sessions += u" \u00B7 "_s + shown(service.value(u"status_label"_s));
         cards.append(card);
@@ -97,15 +100,16 @@ QList<ServiceCard> services(const QJsonObject &reminders)
 QString servicesRest(const QJsonObject &reminders)
 {
     const qsizetype all = readRecords(reminders.value(u"patient_services"_s)).size();
-    return all > shownServices ? u"+ "_s + QString::number(all - shownServices) + u" layanan lainnya"_s : QString();
+    return all > shownServices ? u"+ "_s + QString::number(all - shownServices) + u" layanan lainnya"_s
+                               : QString();
 }
 
 QStringList sessionLimitLines(const QJsonObject &reminders)
 {
     QStringList lines;
     for (const QJsonObject &limit : readRecords(reminders.value(u"session_limits"_s)).mid(0, shownLimits))
-        lines.append(u"\u2022 "_s + shown(limit.value(u"service_name"_s)) + packageText(limit) + u" \u00B7 sesi "_s +
-                     count(limit.value(u"sessions_completed"_s)) + u"/"_s +
+        lines.append(u"\u2022 "_s + shown(limit.value(u"service_name"_s)) + packageText(limit) +
+                     u" \u00B7 sesi "_s + count(limit.value(u"sessions_completed"_s)) + u"/"_s +
                      count(limit.value(u"sessions_target"_s)) + u" \u2014 batas sesi sudah tercapai."_s);
     return lines;
 }

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // The texts of the check-in's reminders, read from the portal's reminder object ("overdue_invoices",

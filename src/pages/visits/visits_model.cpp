@@ -130,16 +130,17 @@ QCoro::Task<QJsonObject> VisitsModel::patientVisitAlerts(QString medicalRecordNu
     co_return reminders;
 }
 
-QCoro::Task<std::optional<bool>> VisitsModel::openVisitRegistration(QString medicalRecordNumber, QString sourceMethod,
-                                                                    QString title, QString foreignClinicCode)
+QCoro::Task<std::optional<bool>> VisitsModel::openVisitRegistration(QString medicalRecordNumber,
+                                                                    QString sourceMethod, QString title,
+                                                                    QString foreignClinicCode)
 {
     QPointer self(this);
     QJsonObject patient = co_await patientForVisit(medicalRecordNumber);
     QJsonObject reminders = co_await patientVisitAlerts(medicalRecordNumber);
     if (!self)
         co_return std::nullopt;
-    Registration registration{std::move(patient), std::move(reminders), std::move(title), std::move(sourceMethod),
-                              std::move(foreignClinicCode)};
+    Registration registration{std::move(patient), std::move(reminders), std::move(title),
+                              std::move(sourceMethod), std::move(foreignClinicCode)};
     const bool saved = co_await m_showRegistration(std::move(registration));
     co_return saved;
 }
@@ -166,8 +167,9 @@ QCoro::Task<void> VisitsModel::scanKip(std::optional<QString> text)
     // A card of another clinic still opens the check-in, with a warning in the confirmation.
     const QString cardClinic = KipScan::clinicCodeFromKip(input);
     const QString foreign =
-        !cardClinic.isEmpty() && !m_pairedClinicCode.isEmpty() && cardClinic != m_pairedClinicCode ? cardClinic
-                                                                                                    : QString();
+        !cardClinic.isEmpty() && !m_pairedClinicCode.isEmpty() && cardClinic != m_pairedClinicCode
+            ? cardClinic
+            : QString();
     QPointer self(this);
     m_busy = true;
     m_scanMessage.clear();

@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
-
 #include <functional>
 #include <optional>
 
@@ -87,7 +86,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> load(int page);
     QCoro::Task<std::optional<bool>> openVisitRegistration(QString medicalRecordNumber, QString sourceMethod,
-                                                          QString title, QString foreignClinicCode);
+                                                           QString title, QString foreignClinicCode);
     // Ends a check-in: the flag off, the state redrawn, the scan field focused.
     void finishCheckIn();
 

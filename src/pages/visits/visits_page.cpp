@@ -212,7 +212,8 @@ VisitsPage::VisitsPage(ApiClient api, QString pairedClinicCode, QWidget *parent)
     m_table->horizontalHeader()->setSectionsClickable(false);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_table->setItemDelegateForColumn(PatientColumn, new TableCells::TwoLineDelegate(m_table));
-    m_table->setItemDelegateForColumn(ServiceColumn, new TableCells::FixedWidthDelegate(serviceMinimumWidth, m_table));
+    m_table->setItemDelegateForColumn(ServiceColumn,
+                                      new TableCells::FixedWidthDelegate(serviceMinimumWidth, m_table));
     m_table->setTextElideMode(Qt::ElideRight);
     m_table->setItemDelegateForColumn(StatusColumn, new TableCells::PillDelegate(m_table));
     m_table->setItemDelegateForColumn(SourceColumn, new TableCells::PillDelegate(m_table));
@@ -271,13 +272,16 @@ VisitsPage::VisitsPage(ApiClient api, QString pairedClinicCode, QWidget *parent)
     connect(m_scanInput, &QLineEdit::returnPressed, this,
             [this] { QCoro::connect(m_model->scanKip(m_scanInput->text()), this, [] {}); });
     connect(m_scanInput, &QLineEdit::textChanged, m_model, &VisitsModel::setScanText);
-    connect(m_scanButton, &QToolButton::clicked, this, [this] { QCoro::connect(m_model->scanKip(), this, [] {}); });
+    connect(m_scanButton, &QToolButton::clicked, this,
+            [this] { QCoro::connect(m_model->scanKip(), this, [] {}); });
     connect(m_manualButton, &QPushButton::clicked, this,
             [this] { QCoro::connect(m_model->manualVisit(), this, [] {}); });
     connect(m_search->input(), &QLineEdit::textChanged, m_model, &VisitsModel::setSearchText);
     connect(m_search, &SearchToolbar::searched, m_model, &VisitsModel::search);
-    connect(m_previousButton, &QPushButton::clicked, this, [this] { m_model->showPage(m_model->list().page - 1); });
-    connect(m_nextButton, &QPushButton::clicked, this, [this] { m_model->showPage(m_model->list().page + 1); });
+    connect(m_previousButton, &QPushButton::clicked, this,
+            [this] { m_model->showPage(m_model->list().page - 1); });
+    connect(m_nextButton, &QPushButton::clicked, this,
+            [this] { m_model->showPage(m_model->list().page + 1); });
 
     m_model->setRegistrationDisplay(
         [this](VisitsModel::Registration registration) { return showRegistration(std::move(registration)); });
@@ -309,9 +313,9 @@ void VisitsPage::showEvent(QShowEvent *event)
 
 QCoro::Task<bool> VisitsPage::showRegistration(VisitsModel::Registration registration)
 {
-    QPointer dialog = new RmVisitRegistrationDialog(m_api, std::move(registration.patient),
-                                                    std::move(registration.reminders), registration.title,
-                                                    registration.sourceMethod, registration.foreignClinicCode, this);
+    QPointer dialog = new RmVisitRegistrationDialog(
+        m_api, std::move(registration.patient), std::move(registration.reminders), registration.title,
+        registration.sourceMethod, registration.foreignClinicCode, this);
     const std::optional<int> result = co_await openAndWait(dialog);
     if (dialog)
         dialog->deleteLater();
@@ -348,9 +352,10 @@ void VisitsPage::rebuildRows()
         items[ServiceColumn]->setToolTip(items[ServiceColumn]->text());
         items[StaffColumn] = cell(compactName(row.value(u"petugas_name"_s)));
         const QString status = compactName(row.value(u"status"_s));
-        items[StatusColumn] = pill(status, valueText(row.value(u"status"_s)).toUpper().contains(u"DILAYANI"_s));
-        items[SourceColumn] =
-            pill(compactName(row.value(u"source_label"_s)), valueText(row.value(u"source_key"_s)) == u"zadeduduro"_s);
+        items[StatusColumn] =
+            pill(status, valueText(row.value(u"status"_s)).toUpper().contains(u"DILAYANI"_s));
+        items[SourceColumn] = pill(compactName(row.value(u"source_label"_s)),
+                                   valueText(row.value(u"source_key"_s)) == u"zadeduduro"_s);
         m_rows->appendRow(items);
     }
     m_table->refit();

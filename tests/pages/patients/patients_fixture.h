@@ -12,7 +12,8 @@ namespace patientsfixture {
 inline const QString listPath = QStringLiteral("/api/v1/ms/patients.php");
 inline const QString sessionPath = QStringLiteral("/api/v1/auth/employee-session.php");
 
-inline QJsonObject patient(const QString &noRm, const QString &name, const QString &phone = QStringLiteral("0812"))
+inline QJsonObject patient(const QString &noRm, const QString &name,
+                           const QString &phone = QStringLiteral("0812"))
 {
     return {{QStringLiteral("id"), noRm.toInt()},
             {QStringLiteral("no_rm"), noRm},
@@ -25,10 +26,11 @@ inline QJsonObject patient(const QString &noRm, const QString &name, const QStri
 }
 
 // A page of the register: "data" with "rows", "total", "page", "pages".
-inline QJsonObject listAnswer(const QJsonArray &rows, const QJsonValue &pageNumber = 1, const QJsonValue &pages = 1,
-                        const QJsonValue &total = QJsonValue())
+inline QJsonObject listAnswer(const QJsonArray &rows, const QJsonValue &pageNumber = 1,
+                              const QJsonValue &pages = 1, const QJsonValue &total = QJsonValue())
 {
-    QJsonObject data{{QStringLiteral("rows"), rows}, {QStringLiteral("page"), pageNumber},
+    QJsonObject data{{QStringLiteral("rows"), rows},
+                     {QStringLiteral("page"), pageNumber},
                      {QStringLiteral("pages"), pages}};
     data.insert(QStringLiteral("total"), total.isUndefined() ? QJsonValue(rows.size()) : total);
     return {{QStringLiteral("ok"), true}, {QStringLiteral("data"), data}};

@@ -50,19 +50,23 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("row");
         QTest::addColumn<QString>("cell");
         QTest::newRow("the portal's own guardian")
-            << json(R"({"display_guardian":"Budi","display_guardian_relation":"Paman","penanggung_jawab":"Sri"})")
+            << json(
+                   R"({"display_guardian":"Budi","display_guardian_relation":"Paman","penanggung_jawab":"Sri"})")
             << u"Budi \u00B7 Paman"_s;
         QTest::newRow("portal guardian without relation falls to status_pj")
             << json(R"({"display_guardian":"Budi","penanggung_jawab":"Sri","status_pj":"Ibu"})")
             << u"Budi \u00B7 Ibu"_s;
         QTest::newRow("dash guardian: the named one")
-            << json(R"({"display_guardian":"-","display_guardian_relation":"Ayah","penanggung_jawab":"Sri Wahyuni","status_pj":"Nenek"})")
+            << json(
+                   R"({"display_guardian":"-","display_guardian_relation":"Ayah","penanggung_jawab":"Sri Wahyuni","status_pj":"Nenek"})")
             << u"Sri Wahyuni \u00B7 Nenek"_s;
         QTest::newRow("guardian without relation") << json(R"({"penanggung_jawab":"Sri"})") << u"Sri"_s;
         QTest::newRow("a dash guardian counts for the relation")
-            << json(R"({"penanggung_jawab":"-","status_pj":"Wali","nama_ibu":"Dewi"})") << u"Dewi \u00B7 Wali"_s;
+            << json(R"({"penanggung_jawab":"-","status_pj":"Wali","nama_ibu":"Dewi"})")
+            << u"Dewi \u00B7 Wali"_s;
         QTest::newRow("only the father") << json(R"({"nama_ayah":" Agus "})") << u"Agus \u00B7 Ayah"_s;
-        QTest::newRow("only the mother") << json(R"({"nama_ibu":"Dewi Lestari"})") << u"Dewi Lestari \u00B7 Ibu"_s;
+        QTest::newRow("only the mother")
+            << json(R"({"nama_ibu":"Dewi Lestari"})") << u"Dewi Lestari \u00B7 Ibu"_s;
         QTest::newRow("the patient") << json(R"({"nama_pasien":"Raka"})") << u"Raka \u00B7 Pasien"_s;
         QTest::newRow("nobody") << json(R"({"no_rm":"1"})") << u"-"_s;
     }
@@ -106,7 +110,8 @@ private Q_SLOTS:
         QTest::newRow("zero date") << QJsonValue(u"0000-00-00"_s) << u"tgl_lahir_ayah"_s << u"-"_s;
         QTest::newRow("json null") << QJsonValue(QJsonValue::Null) << u"agama"_s << u"-"_s;
         QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << u"agama"_s << u"-"_s;
-        QTest::newRow("date kept as sent") << QJsonValue(u"2019-08-05"_s) << u"tgl_lahir"_s << u"2019-08-05"_s;
+        QTest::newRow("date kept as sent")
+            << QJsonValue(u"2019-08-05"_s) << u"tgl_lahir"_s << u"2019-08-05"_s;
         QTest::newRow("number") << QJsonValue(42) << u"id"_s << u"42"_s;
         QTest::newRow("drug allergy yes") << QJsonValue(u"1"_s) << u"al_obt"_s << u"Ya"_s;
         QTest::newRow("food allergy no, as a number") << QJsonValue(0) << u"al_mkn"_s << u"Tidak"_s;
@@ -128,9 +133,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonObject>("record");
         QTest::addColumn<QString>("contact");
-        QTest::newRow("the patient's") << json(R"({"no_telp":"0812","telp_ayah":"0813"})") << u"0812 (Pasien)"_s;
-        QTest::newRow("the father's") << json(R"({"no_telp":" null ","telp_ayah":"0813","telp_ibu":"0814"})")
-                                      << u"0813 (Ayah)"_s;
+        QTest::newRow("the patient's")
+            << json(R"({"no_telp":"0812","telp_ayah":"0813"})") << u"0812 (Pasien)"_s;
+        QTest::newRow("the father's")
+            << json(R"({"no_telp":" null ","telp_ayah":"0813","telp_ibu":"0814"})") << u"0813 (Ayah)"_s;
         QTest::newRow("the mother's") << json(R"({"no_telp":"","telp_ibu":"0814"})") << u"0814 (Ibu)"_s;
         QTest::newRow("none") << json(R"({"no_telp":"0000-00-00"})") << u"-"_s;
     }

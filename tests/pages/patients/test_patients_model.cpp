@@ -71,7 +71,8 @@ class TestPatientsModel : public QObject
         options.responseStartTimeout = 3s;
         auto model = std::make_unique<PatientsModel>(ApiClient(m_portal->baseUrl(), u"token"_s, options));
         QPointer<Stand> display = m_display.get();
-        model->setDetailDisplay([display](QJsonObject record) { return showRecord(display, std::move(record)); });
+        model->setDetailDisplay(
+            [display](QJsonObject record) { return showRecord(display, std::move(record)); });
         model->setCardDisplay([display](QString code, QString name, PatientKipData data) {
             return showCard(display, std::move(code), std::move(name), std::move(data));
         });
@@ -124,8 +125,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!model->isLoading());
         const QList<RecordedRequest> requests = listRequests();
         QCOMPARE(requests.size(), 1);
-        QCOMPARE(requests.first().query, (QList<std::pair<QString, QString>>{
-                                             {u"q"_s, u"salsa"_s}, {u"page"_s, u"1"_s}, {u"limit"_s, u"20"_s}}));
+        QCOMPARE(requests.first().query,
+                 (QList<std::pair<QString, QString>>{
+                     {u"q"_s, u"salsa"_s}, {u"page"_s, u"1"_s}, {u"limit"_s, u"20"_s}}));
         // Numbers sent as texts are read as numbers.
         QCOMPARE(model->list().page, 2);
         QCOMPARE(model->list().pages, 3);
@@ -167,10 +169,11 @@ private Q_SLOTS:
     {
         auto model = loadedModel(listAnswer(threePatients()));
         QVERIFY(model);
-        m_portal->onGet(listPath, ScriptedAnswer::json(QJsonObject{{u"ok"_s, false},
-                                                                   {u"error"_s, u"db_down"_s},
-                                                                   {u"message"_s, u"Database RM sedang sibuk."_s}},
-                                                       503));
+        m_portal->onGet(listPath,
+                        ScriptedAnswer::json(QJsonObject{{u"ok"_s, false},
+                                                         {u"error"_s, u"db_down"_s},
+                                                         {u"message"_s, u"Database RM sedang sibuk."_s}},
+                                             503));
         model->reload();
         QTRY_VERIFY(!model->isLoading());
         QCOMPARE(model->errorMessage(), u"Database RM sedang sibuk."_s);
@@ -243,9 +246,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shownName");
         QTest::newRow("under patient")
             << QJsonObject{{u"ok"_s, true},
-                           {u"data"_s, QJsonObject{{u"patient"_s, QJsonObject{{u"no_rm"_s, u"240002"_s},
-                                                                               {u"nama_pasien"_s, u"Salsa Lengkap"_s},
-                                                                               {u"agama"_s, u"Islam"_s}}}}}}
+                           {u"data"_s,
+                            QJsonObject{{u"patient"_s, QJsonObject{{u"no_rm"_s, u"240002"_s},
+                                                                   {u"nama_pasien"_s, u"Salsa Lengkap"_s},
+                                                                   {u"agama"_s, u"Islam"_s}}}}}}
             << u"Salsa Lengkap"_s;
         QTest::newRow("data itself when patient is null")
             << QJsonObject{{u"ok"_s, true},
@@ -269,7 +273,8 @@ private Q_SLOTS:
         QSignalSpy notices(model.get(), &PatientsModel::noticePosted);
         QVERIFY(runTask(model->showDetail(patient(u" 240002 "_s, u"Salsa Kusuma"_s)), 5s).ok());
         const RecordedRequest request = m_portal->requestsTo(listPath).last();
-        QCOMPARE(request.query, (QList<std::pair<QString, QString>>{{u"detail"_s, u"1"_s}, {u"no_rm"_s, u"240002"_s}}));
+        QCOMPARE(request.query,
+                 (QList<std::pair<QString, QString>>{{u"detail"_s, u"1"_s}, {u"no_rm"_s, u"240002"_s}}));
         QCOMPARE(m_display->records.size(), 1);
         QCOMPARE(m_display->records.first().value(u"nama_pasien"_s).toString(), shownName);
         QVERIFY(notices.isEmpty());
@@ -282,8 +287,10 @@ private Q_SLOTS:
         QSignalSpy notices(model.get(), &PatientsModel::noticePosted);
         const QJsonObject row = patient(u"240002"_s, u"Salsa Kusuma"_s);
         QVERIFY(runTask(model->showDetail(row), 10s).ok());
-        QCOMPARE(texts(notices),
-                 QStringList{u"Detail lengkap Rekam Medis belum dapat dibaca. Menampilkan data pasien yang tersedia."_s});
+        QCOMPARE(
+            texts(notices),
+            QStringList{
+                u"Detail lengkap Rekam Medis belum dapat dibaca. Menampilkan data pasien yang tersedia."_s});
         QCOMPARE(m_display->records, QList<QJsonObject>{row});
     }
 
@@ -303,9 +310,11 @@ private Q_SLOTS:
     {
         auto model = makeModel();
         // The first form is missing, the second answers without a code, the third names the clinic.
-        m_portal->onGet(sessionPath, ScriptedAnswer::json(QByteArray(R"({"ok":false,"error":"route_not_found"})"), 404));
+        m_portal->onGet(sessionPath,
+                        ScriptedAnswer::json(QByteArray(R"({"ok":false,"error":"route_not_found"})"), 404));
         m_portal->onGet(u"/api/v1/auth/employee-session/"_s, ScriptedAnswer::json(session(u" "_s, u"X"_s)));
-        m_portal->onGet(u"/api/v1/auth/employee-session"_s, ScriptedAnswer::json(session(u" nvr0001 "_s, u""_s)));
+        m_portal->onGet(u"/api/v1/auth/employee-session"_s,
+                        ScriptedAnswer::json(session(u" nvr0001 "_s, u""_s)));
         QVERIFY(runTask(model->ensureClinicIdentity(), 10s).ok());
         QCOMPARE(model->clinicCode(), u"nvr0001"_s);
         QCOMPARE(model->clinicName(), u"Klinik NOLVARI"_s);
@@ -368,8 +377,9 @@ private Q_SLOTS:
         QTest::newRow("no record number")
             << QJsonObject{{u"no_rm"_s, u""_s}, {u"id"_s, 4}, {u"nama_pasien"_s, u"Tanpa RM"_s}} << false
             << u"KIP pasien belum dapat dibuka. No. Rekam Medis pasien belum tersedia."_s;
-        QTest::newRow("identity cannot be stored") << patient(u"240002"_s, u"Salsa"_s) << true
-                                                   << u"KIP pasien belum dapat dibuka. Penyimpanan lokal tidak dapat ditulis."_s;
+        QTest::newRow("identity cannot be stored")
+            << patient(u"240002"_s, u"Salsa"_s) << true
+            << u"KIP pasien belum dapat dibuka. Penyimpanan lokal tidak dapat ditulis."_s;
     }
     void cardFailuresBecomeNotices()
     {

@@ -124,8 +124,8 @@ private Q_SLOTS:
         QStringList headings;
         for (int column = 0; column < 8; ++column)
             headings.append(table->model()->headerData(column, Qt::Horizontal).toString());
-        QCOMPARE(headings, (QStringList{u"No. RM"_s, u"Nama Pasien"_s, u"Tanggal Lahir"_s, u"JK"_s, u"Kontak"_s,
-                                        u"Penanggung Jawab"_s, u"Terdaftar"_s, u"KIP"_s}));
+        QCOMPARE(headings, (QStringList{u"No. RM"_s, u"Nama Pasien"_s, u"Tanggal Lahir"_s, u"JK"_s,
+                                        u"Kontak"_s, u"Penanggung Jawab"_s, u"Terdaftar"_s, u"KIP"_s}));
         QCOMPARE(cellText(table, 1, 0), u"240002"_s);
         QCOMPARE(cellText(table, 1, 2), u"05 Agu 2019"_s);
         QCOMPARE(cellText(table, 1, 5), u"Hendra Kusuma \u00B7 Ayah"_s);
@@ -147,7 +147,8 @@ private Q_SLOTS:
         QVERIFY(page);
         auto *states = page->findChild<QStackedWidget *>();
         QCOMPARE(states->currentWidget()->objectName(), u"patientsEmpty"_s);
-        m_portal->onGet(listPath, ScriptedAnswer::json(QJsonObject{{u"ok"_s, false}, {u"message"_s, u"RM sibuk."_s}}, 500));
+        m_portal->onGet(listPath, ScriptedAnswer::json(
+                                      QJsonObject{{u"ok"_s, false}, {u"message"_s, u"RM sibuk."_s}}, 500));
         page->model()->reload();
         QTRY_VERIFY(!page->model()->isLoading());
         QCOMPARE(states->currentWidget()->objectName(), u"patientsError"_s);
@@ -209,7 +210,9 @@ private Q_SLOTS:
         // Two columns of cells in a wide dialog, one in a narrow one.
         const auto firstSection = dialog->findChild<QWidget *>(u"detailSection0"_s);
         QTRY_VERIFY(firstSection->findChildren<QWidget *>(u"detailCell"_s).size() == 13);
-        const auto cells = [&] { return firstSection->findChildren<QWidget *>(u"detailCell"_s); };
+        const auto cells = [&] {
+            return firstSection->findChildren<QWidget *>(u"detailCell"_s);
+        };
         dialog->resize(PatientDetailDialog::maxWidth, PatientDetailDialog::maxHeight);
         QTRY_COMPARE(cells().at(0)->y(), cells().at(1)->y());
         dialog->resize(640, 700);
@@ -230,7 +233,8 @@ private Q_SLOTS:
         QTest::keyClick(table, Qt::Key_Down);
         QTest::keyClick(table, Qt::Key_Down);
         QCOMPARE(page->model()->selectedKey(), u"240003"_s);
-        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10), table->mapToGlobal(QPoint(10, 10)));
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10),
+                                  table->mapToGlobal(QPoint(10, 10)));
         QApplication::sendEvent(table, &menuKey);
         QTRY_VERIFY(page->quickMenu() && page->quickMenu()->isVisible());
         QCOMPARE(page->model()->selectedKey(), u"240003"_s);
@@ -243,8 +247,9 @@ private Q_SLOTS:
     {
         auto page = loadedPage(listAnswer(threePatients()));
         QVERIFY(page);
-        m_portal->onGet(sessionPath,
-                        ScriptedAnswer::json(session(u"NVR0001"_s, u"Klinik Tumbuh Kembang NOLVARI"_s)).withDelay(400ms));
+        m_portal->onGet(
+            sessionPath,
+            ScriptedAnswer::json(session(u"NVR0001"_s, u"Klinik Tumbuh Kembang NOLVARI"_s)).withDelay(400ms));
         const QList<QPushButton *> buttons = page->findChildren<QPushButton *>(u"kipButton"_s);
         QTest::mouseClick(buttons.at(1), Qt::LeftButton);
         QVERIFY(page->model()->isOpeningCard());

@@ -66,12 +66,15 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("service");
         QTest::addColumn<QString>("components");
         QTest::addColumn<QString>("sessions");
-        QTest::newRow("package") << json(R"({"session_count": 8, "components": [{"service_name": "Terapi Wicara"},
-            {"service_name": "Okupasi Terapi"}]})") << u"Terapi Wicara, Okupasi Terapi"_s << u"8"_s;
-        QTest::newRow("components without names") << json(R"({"components": [{"service_name": " "}, {}, "x"]})")
-                                                   << u"-"_s << u"-"_s;
+        QTest::newRow("package")
+            << json(R"({"session_count": 8, "components": [{"service_name": "Terapi Wicara"},
+            {"service_name": "Okupasi Terapi"}]})")
+            << u"Terapi Wicara, Okupasi Terapi"_s << u"8"_s;
+        QTest::newRow("components without names")
+            << json(R"({"components": [{"service_name": " "}, {}, "x"]})") << u"-"_s << u"-"_s;
         QTest::newRow("zero sessions") << json(R"({"session_count": 0})") << u"-"_s << u"0"_s;
-        QTest::newRow("null sessions") << json(R"({"session_count": null, "components": null})") << u"-"_s << u"-"_s;
+        QTest::newRow("null sessions")
+            << json(R"({"session_count": null, "components": null})") << u"-"_s << u"-"_s;
     }
     void entryTexts()
     {
@@ -91,7 +94,8 @@ private Q_SLOTS:
         QCOMPARE(model.services().size(), 2);
 
         // A portal that puts them under "data" has none for this page.
-        m_portal->onGet(servicesPath, ScriptedAnswer::json(QByteArray(R"({"ok":true,"data":{"services":[{"service_code":"X"}]}})")));
+        m_portal->onGet(servicesPath, ScriptedAnswer::json(QByteArray(
+                                          R"({"ok":true,"data":{"services":[{"service_code":"X"}]}})")));
         QVERIFY(runTask(model.load(), 5s).ok());
         QVERIFY(model.services().isEmpty());
         QVERIFY(model.errorMessage().isEmpty());
@@ -108,7 +112,9 @@ private Q_SLOTS:
         auto *states = page.findChild<QStackedWidget *>();
         QCOMPARE(states->currentWidget()->objectName(), u"listView"_s);
         QCOMPARE(table->model()->rowCount(), 2);
-        const auto text = [&](int row, int column) { return table->model()->index(row, column).data().toString(); };
+        const auto text = [&](int row, int column) {
+            return table->model()->index(row, column).data().toString();
+        };
         QCOMPARE(text(1, 0), u"PKKOMBO12"_s);
         QCOMPARE(text(1, 3), u"PACKAGE"_s);
         QCOMPARE(text(1, 4), u"12"_s);
@@ -124,7 +130,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!page.model()->isLoading());
         QCOMPARE(states->currentWidget()->objectName(), u"servicesEmpty"_s);
 
-        m_portal->onGet(servicesPath, ScriptedAnswer::json(QByteArray(R"({"ok":false,"message":"Katalog dikunci."})"), 423));
+        m_portal->onGet(servicesPath, ScriptedAnswer::json(
+                                          QByteArray(R"({"ok":false,"message":"Katalog dikunci."})"), 423));
         QTest::mouseClick(refresh, Qt::LeftButton);
         QTRY_VERIFY(!page.model()->isLoading());
         QCOMPARE(states->currentWidget()->objectName(), u"servicesError"_s);

@@ -70,7 +70,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("validity");
         QTest::addColumn<QString>("services");
         QTest::newRow("percent without a type")
-            << json(R"({"therapy_discount_percent": 50, "issued_date": "2026-01-05", "valid_until": "2026-12-31",
+            << json(
+                   R"({"therapy_discount_percent": 50, "issued_date": "2026-01-05", "valid_until": "2026-12-31",
                 "services": [{"service_name": "Terapi Wicara"}, {"service_name": ""}, {"service_name": "Okupasi"}]})")
             << u"50%"_s << u"05 Jan 2026 - 31 Des 2026"_s << u"Terapi Wicara, Okupasi"_s;
         QTest::newRow("amount in lower case, no end")
@@ -78,10 +79,11 @@ private Q_SLOTS:
                 "valid_until": "  "})")
             << u"Rp 75.000"_s << u"05 Jan 2026 - Tidak dibatasi"_s << u"-"_s;
         QTest::newRow("percent absent, end null")
-            << json(R"({"discount_type": "PERCENT", "issued_date": "2026-01-05", "valid_until": null, "services": []})")
+            << json(
+                   R"({"discount_type": "PERCENT", "issued_date": "2026-01-05", "valid_until": null, "services": []})")
             << u"0%"_s << u"05 Jan 2026 - Tidak dibatasi"_s << u"-"_s;
-        QTest::newRow("fraction of a percent") << json(R"({"therapy_discount_percent": "12.5"})") << u"12.5%"_s
-                                               << u"- - Tidak dibatasi"_s << u"-"_s;
+        QTest::newRow("fraction of a percent") << json(R"({"therapy_discount_percent": "12.5"})")
+                                               << u"12.5%"_s << u"- - Tidak dibatasi"_s << u"-"_s;
     }
     void certificateTexts()
     {
@@ -100,11 +102,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("firstBody");
         QTest::addColumn<int>("requests");
         QTest::addColumn<QString>("error");
-        QTest::newRow("missing .php form") << 404 << QByteArray(R"({"ok":false,"error":"not_found"})") << 2 << QString();
-        QTest::newRow("unknown route") << 400 << QByteArray(R"({"ok":false,"error":"route_not_found"})") << 2
-                                       << QString();
+        QTest::newRow("missing .php form")
+            << 404 << QByteArray(R"({"ok":false,"error":"not_found"})") << 2 << QString();
+        QTest::newRow("unknown route")
+            << 400 << QByteArray(R"({"ok":false,"error":"route_not_found"})") << 2 << QString();
         QTest::newRow("another failure stops")
-            << 500 << QByteArray(R"({"ok":false,"message":"Server RM sibuk."})") << 1 << u"Server RM sibuk."_s;
+            << 500 << QByteArray(R"({"ok":false,"message":"Server RM sibuk."})") << 1
+            << u"Server RM sibuk."_s;
     }
     void requestTriesTheThreeForms()
     {
@@ -127,8 +131,10 @@ private Q_SLOTS:
     void everyFormMissingShowsTheLastMessage()
     {
         for (const QString &path : {u"/api/v1/ms/sktm.php"_s, u"/api/v1/ms/sktm/"_s, u"/api/v1/ms/sktm"_s})
-            m_portal->onGet(path, ScriptedAnswer::json(
-                                      QJsonObject{{u"ok"_s, false}, {u"message"_s, QString(u"Tidak ada: "_s + path)}}, 404));
+            m_portal->onGet(
+                path,
+                ScriptedAnswer::json(
+                    QJsonObject{{u"ok"_s, false}, {u"message"_s, QString(u"Tidak ada: "_s + path)}}, 404));
         SktmModel model(client());
         QVERIFY(runTask(model.load(), 5s).ok());
         QCOMPARE(model.errorMessage(), u"Tidak ada: /api/v1/ms/sktm"_s);
@@ -138,8 +144,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<qint64>("total");
-        QTest::newRow("total absent: the rows") << QByteArray(R"({"ok":true,"data":{"rows":[{},{},{}]}})") << qint64(3);
-        QTest::newRow("total as text") << QByteArray(R"({"ok":true,"data":{"rows":[{}],"total":"140"}})") << qint64(140);
+        QTest::newRow("total absent: the rows")
+            << QByteArray(R"({"ok":true,"data":{"rows":[{},{},{}]}})") << qint64(3);
+        QTest::newRow("total as text")
+            << QByteArray(R"({"ok":true,"data":{"rows":[{}],"total":"140"}})") << qint64(140);
         QTest::newRow("nothing") << QByteArray(R"({"ok":true,"data":{"rows":[],"total":0}})") << qint64(0);
     }
     void totalAndSubtitle()
@@ -150,10 +158,12 @@ private Q_SLOTS:
         SktmModel model(client());
         QVERIFY(runTask(model.load(), 5s).ok());
         QCOMPARE(model.total(), total);
-        QCOMPARE(SktmRules::subtitle(model.total()),
-                 total < 1 ? u"Data diskon SKTM dibaca langsung dari Vevozivi Reruvo dan dipakai sebagai referensi perhitungan harga."_s
-                           : QString::number(total) +
-                                 u" data SKTM dari Vevozivi Reruvo. Data ini menjadi referensi potongan layanan di Zadeduduro System."_s);
+        QCOMPARE(
+            SktmRules::subtitle(model.total()),
+            total < 1
+                ? u"Data diskon SKTM dibaca langsung dari Vevozivi Reruvo dan dipakai sebagai referensi perhitungan harga."_s
+                : QString::number(total) +
+                      u" data SKTM dari Vevozivi Reruvo. Data ini menjadi referensi potongan layanan di Zadeduduro System."_s);
     }
 
     void pageShowsTheCertificates()
@@ -177,8 +187,9 @@ private Q_SLOTS:
         QCOMPARE(data(1, 5, TableCells::PillToneRole).toInt(), int(TableCells::Tone::Neutral));
         QCOMPARE(data(2, 5, TableCells::PillToneRole).toInt(), int(TableCells::Tone::Positive));
         QCOMPARE(table->horizontalHeader()->sectionSize(4), SktmPage::servicesWidth);
-        QCOMPARE(page.findChild<PageHeader *>()->subtitleLabel()->text(),
-                 u"3 data SKTM dari Vevozivi Reruvo. Data ini menjadi referensi potongan layanan di Zadeduduro System."_s);
+        QCOMPARE(
+            page.findChild<PageHeader *>()->subtitleLabel()->text(),
+            u"3 data SKTM dari Vevozivi Reruvo. Data ini menjadi referensi potongan layanan di Zadeduduro System."_s);
 
         // Enter in the search sends the trimmed text.
         auto *input = page.findChild<QLineEdit *>(u"searchInput"_s);

@@ -57,16 +57,18 @@ private Q_SLOTS:
         using R = std::optional<QString>;
         QTest::newRow("card payload") << u"NV-KIP|NVR0001|000123|NV-PAT-0123456789ABCDEF0123456789ABCDEF"_s
                                       << R(u"000123"_s) << u"NVR0001"_s;
-        QTest::newRow("older card prefix") << u"NV-KIB|NVR0001|000123|TOKEN"_s << R(u"000123"_s) << u"NVR0001"_s;
+        QTest::newRow("older card prefix")
+            << u"NV-KIB|NVR0001|000123|TOKEN"_s << R(u"000123"_s) << u"NVR0001"_s;
         QTest::newRow("three parts") << u"NV-KIP|NVR0001|000123"_s << R(u"000123"_s) << u"NVR0001"_s;
-        QTest::newRow("lower case and blanks") << u"  nv-kip | nvr0001 |  000123 | token  "_s << R(u"000123"_s)
-                                               << u"NVR0001"_s;
+        QTest::newRow("lower case and blanks")
+            << u"  nv-kip | nvr0001 |  000123 | token  "_s << R(u"000123"_s) << u"NVR0001"_s;
         QTest::newRow("lower-case older prefix") << u"nv-kib|x|RM/7|t"_s << R(u"RM/7"_s) << u"X"_s;
-        QTest::newRow("another clinic's card") << u"NV-KIP|NVR0042|000123|T"_s << R(u"000123"_s) << u"NVR0042"_s;
+        QTest::newRow("another clinic's card")
+            << u"NV-KIP|NVR0042|000123|T"_s << R(u"000123"_s) << u"NVR0042"_s;
         QTest::newRow("a bare record number") << u" 000123 \n"_s << R(u"000123"_s) << QString();
         QTest::newRow("two parts are a record number") << u"A|B"_s << R(u"A|B"_s) << QString();
-        QTest::newRow("another word with bars") << u"NV-XYZ|NVR0001|000123|T"_s << R(u"NV-XYZ|NVR0001|000123|T"_s)
-                                                << QString();
+        QTest::newRow("another word with bars")
+            << u"NV-XYZ|NVR0001|000123|T"_s << R(u"NV-XYZ|NVR0001|000123|T"_s) << QString();
         QTest::newRow("card without a record number") << u"NV-KIP|NVR0001| |T"_s << R() << u"NVR0001"_s;
         QTest::newRow("empty") << QString() << R() << QString();
         QTest::newRow("blanks") << u"   \t"_s << R() << QString();
@@ -112,14 +114,15 @@ private Q_SLOTS:
                            {u"past_due_count"_s, u"4"_s}}
             << u"Pengingat Tagihan \u00B7 5 belum lunas \u00B7 Rp 1.500.000"_s
             << u"1 jatuh tempo hari ini \u00B7 4 sudah lewat jatuh tempo"_s << 4 << u"+ 1 tagihan lainnya"_s;
-        QTest::newRow("exactly four") << QJsonObject{{u"overdue_invoices"_s, invoices(4)}, {u"past_due_count"_s, 3}}
-                                      << u"Pengingat Tagihan \u00B7 4 belum lunas \u00B7 Rp 0"_s
-                                      << u"3 sudah lewat jatuh tempo"_s << 4 << QString();
+        QTest::newRow("exactly four")
+            << QJsonObject{{u"overdue_invoices"_s, invoices(4)}, {u"past_due_count"_s, 3}}
+            << u"Pengingat Tagihan \u00B7 4 belum lunas \u00B7 Rp 0"_s << u"3 sudah lewat jatuh tempo"_s << 4
+            << QString();
         QTest::newRow("no counts") << QJsonObject{{u"overdue_invoices"_s, invoices(1)},
                                                   {u"due_today_count"_s, 0},
                                                   {u"past_due_count"_s, 0}}
-                                   << u"Pengingat Tagihan \u00B7 1 belum lunas \u00B7 Rp 0"_s << QString() << 1
-                                   << QString();
+                                   << u"Pengingat Tagihan \u00B7 1 belum lunas \u00B7 Rp 0"_s << QString()
+                                   << 1 << QString();
     }
     void overdueInvoices()
     {
@@ -145,8 +148,9 @@ private Q_SLOTS:
         const std::optional<VisitReminders::Overdue> block = VisitReminders::overdue(reminders);
         QVERIFY(block);
         QCOMPARE(block->lines,
-                 (QStringList{u"\u2022 INV-1 \u00B7 02 Mar 2026 \u00B7 jatuh tempo hari ini \u00B7 Sisa Rp 250.000"_s,
-                              u"\u2022 - \u00B7 20 Feb 2026 \u00B7 terlambat 3 hari \u00B7 Sisa Rp 125.001"_s}));
+                 (QStringList{
+                     u"\u2022 INV-1 \u00B7 02 Mar 2026 \u00B7 jatuh tempo hari ini \u00B7 Sisa Rp 250.000"_s,
+                     u"\u2022 - \u00B7 20 Feb 2026 \u00B7 terlambat 3 hari \u00B7 Sisa Rp 125.001"_s}));
         QVERIFY(block->heading.startsWith(u"Pengingat Tagihan \u00B7 2 belum lunas"_s));
         QVERIFY(!VisitReminders::overdue(json(R"({"overdue_invoices": []})")));
         QVERIFY(!VisitReminders::overdue(json(R"({"overdue_invoices": ["x", 3]})")));
@@ -158,22 +162,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("sessions");
         QTest::addColumn<bool>("atLimit");
-        QTest::newRow("single service") << json(R"({"service_name":"Terapi Wicara","package_no":0,
+        QTest::newRow("single service")
+            << json(R"({"service_name":"Terapi Wicara","package_no":0,
             "sessions_completed":5,"sessions_target":0,"status_label":"Layanan Satuan"})")
-                                        << u"Terapi Wicara"_s << u"Sesi tercatat: 5 \u00B7 Layanan Satuan"_s << false;
-        QTest::newRow("package at its limit") << json(R"({"service_name":"Paket TW 16","package_no":2,
+            << u"Terapi Wicara"_s << u"Sesi tercatat: 5 \u00B7 Layanan Satuan"_s << false;
+        QTest::newRow("package at its limit")
+            << json(R"({"service_name":"Paket TW 16","package_no":2,
             "sessions_completed":16,"sessions_target":16,"remaining_sessions":0,"at_session_limit":true,
             "status_label":"Perlu Tindak Lanjut"})")
-                                              << u"Paket TW 16 \u00B7 Paket ke-2"_s
-                                              << u"Sesi 16/16 \u00B7 BATAS TERCAPAI \u00B7 Perlu Tindak Lanjut"_s << true;
-        QTest::newRow("limit as a word does not count") << json(R"({"service_name":"Paket OT","package_no":"1",
+            << u"Paket TW 16 \u00B7 Paket ke-2"_s
+            << u"Sesi 16/16 \u00B7 BATAS TERCAPAI \u00B7 Perlu Tindak Lanjut"_s << true;
+        QTest::newRow("limit as a word does not count")
+            << json(R"({"service_name":"Paket OT","package_no":"1",
             "sessions_completed":"8","sessions_target":"8","remaining_sessions":0,"at_session_limit":"true",
             "status_label":"Aktif"})")
-                                                        << u"Paket OT \u00B7 Paket ke-1"_s
-                                                        << u"Sesi 8/8 \u00B7 sisa 0 \u00B7 Aktif"_s << false;
-        QTest::newRow("under way, nothing absent") << json(R"({"service_name":"Paket SI","sessions_completed":3,
+            << u"Paket OT \u00B7 Paket ke-1"_s << u"Sesi 8/8 \u00B7 sisa 0 \u00B7 Aktif"_s << false;
+        QTest::newRow("under way, nothing absent")
+            << json(R"({"service_name":"Paket SI","sessions_completed":3,
             "sessions_target":8,"remaining_sessions":5})")
-                                                   << u"Paket SI"_s << u"Sesi 3/8 \u00B7 sisa 5 \u00B7 -"_s << false;
+            << u"Paket SI"_s << u"Sesi 3/8 \u00B7 sisa 5 \u00B7 -"_s << false;
     }
     void serviceCards()
     {
@@ -202,10 +209,12 @@ private Q_SLOTS:
                                       {u"package_no"_s, i == 1 ? 0 : 1},
                                       {u"sessions_completed"_s, 8},
                                       {u"sessions_target"_s, 8}});
-        const QStringList lines = VisitReminders::sessionLimitLines(QJsonObject{{u"session_limits"_s, limits}});
+        const QStringList lines =
+            VisitReminders::sessionLimitLines(QJsonObject{{u"session_limits"_s, limits}});
         QCOMPARE(lines.size(), 5);
         QCOMPARE(lines.at(0), u"\u2022 Paket 1 \u00B7 sesi 8/8 \u2014 batas sesi sudah tercapai."_s);
-        QCOMPARE(lines.at(1), u"\u2022 Paket 2 \u00B7 Paket ke-1 \u00B7 sesi 8/8 \u2014 batas sesi sudah tercapai."_s);
+        QCOMPARE(lines.at(1),
+                 u"\u2022 Paket 2 \u00B7 Paket ke-1 \u00B7 sesi 8/8 \u2014 batas sesi sudah tercapai."_s);
     }
 
     void unreadableReminders()

@@ -69,10 +69,12 @@ class TestVisitsModel : public QObject
     {
         ApiClientOptions options;
         options.responseStartTimeout = 3s;
-        auto model = std::make_unique<VisitsModel>(ApiClient(m_portal->baseUrl(), u"token"_s, options), clinic);
+        auto model =
+            std::make_unique<VisitsModel>(ApiClient(m_portal->baseUrl(), u"token"_s, options), clinic);
         QPointer<Desk> desk = m_desk.get();
-        model->setRegistrationDisplay(
-            [desk](VisitsModel::Registration registration) { return confirm(desk, std::move(registration)); });
+        model->setRegistrationDisplay([desk](VisitsModel::Registration registration) {
+            return confirm(desk, std::move(registration));
+        });
         model->setPatientPicker([desk] { return pick(desk); });
         return model;
     }
@@ -102,10 +104,12 @@ private Q_SLOTS:
         model->search();
         QTRY_VERIFY(!model->isLoading());
         QCOMPARE(listRequests().size(), 1);
-        QCOMPARE(listRequests().first().query, (QList<std::pair<QString, QString>>{
-                                                   {u"q"_s, u"wicara"_s}, {u"page"_s, u"1"_s}, {u"limit"_s, u"20"_s}}));
+        QCOMPARE(listRequests().first().query,
+                 (QList<std::pair<QString, QString>>{
+                     {u"q"_s, u"wicara"_s}, {u"page"_s, u"1"_s}, {u"limit"_s, u"20"_s}}));
         QCOMPARE(model->list().rows.size(), 1);
-        m_portal->onGet(visitsPath, ScriptedAnswer::json(QJsonObject{{u"ok"_s, false}, {u"message"_s, u"RM sibuk."_s}}, 500));
+        m_portal->onGet(visitsPath, ScriptedAnswer::json(
+                                        QJsonObject{{u"ok"_s, false}, {u"message"_s, u"RM sibuk."_s}}, 500));
         model->reload();
         QTRY_VERIFY(!model->isLoading());
         QCOMPARE(model->errorMessage(), u"RM sibuk."_s);
@@ -150,12 +154,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("dialogs");
         QTest::addColumn<int>("listLoads");
         QTest::newRow("cancelled") << u"240005"_s << false << QString() << QString() << 1 << 0;
-        QTest::newRow("nothing readable") << u"   "_s << true << u"Barcode/QR KIP belum terbaca."_s << u"   "_s << 0
-                                          << 0;
+        QTest::newRow("nothing readable")
+            << u"   "_s << true << u"Barcode/QR KIP belum terbaca."_s << u"   "_s << 0 << 0;
         QTest::newRow("card without record number")
-            << u"NV-KIP|NVR0001||T"_s << true << u"Barcode/QR KIP belum terbaca."_s << u"NV-KIP|NVR0001||T"_s << 0 << 0;
-        QTest::newRow("unknown patient") << u"999999"_s << true << u"Pasien tidak ditemukan di Rekam Medis."_s
-                                         << u"999999"_s << 0 << 0;
+            << u"NV-KIP|NVR0001||T"_s << true << u"Barcode/QR KIP belum terbaca."_s << u"NV-KIP|NVR0001||T"_s
+            << 0 << 0;
+        QTest::newRow("unknown patient")
+            << u"999999"_s << true << u"Pasien tidak ditemukan di Rekam Medis."_s << u"999999"_s << 0 << 0;
     }
     void outcomesInTheScanPanel()
     {
@@ -197,8 +202,8 @@ private Q_SLOTS:
         scriptCheckIn(*m_portal);
         m_portal->scriptHandler("GET", visitsPath, [](const RecordedRequest &request) {
             if (request.queryValue(u"mode"_s))
-                return ScriptedAnswer::json(QJsonObject{{u"ok"_s, false}, {u"message"_s, u"Modul pengingat mati."_s}},
-                                            500);
+                return ScriptedAnswer::json(
+                    QJsonObject{{u"ok"_s, false}, {u"message"_s, u"Modul pengingat mati."_s}}, 500);
             return ScriptedAnswer::json(visitList({}));
         });
         auto model = makeModel();
@@ -234,7 +239,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("payload");
         QTest::addColumn<QString>("foreign");
         QTest::newRow("another clinic") << u"NVR0001"_s << u"NV-KIP|NVR0042|240005|T"_s << u"NVR0042"_s;
-        QTest::newRow("this clinic in lower case") << u"NVR0001"_s << u"nv-kip|nvr0001|240005|T"_s << QString();
+        QTest::newRow("this clinic in lower case")
+            << u"NVR0001"_s << u"nv-kip|nvr0001|240005|T"_s << QString();
         QTest::newRow("typed number") << u"NVR0001"_s << u"240005"_s << QString();
         QTest::newRow("pairing unknown") << QString() << u"NV-KIP|NVR0042|240005|T"_s << QString();
     }
@@ -259,7 +265,8 @@ private Q_SLOTS:
                                           << u"Kunjungan pasien berhasil dicatat ke Rekam Medis."_s << 1;
         QTest::newRow("picker cancelled") << std::optional<QJsonObject>() << QString() << 0;
         QTest::newRow("picked without record number")
-            << std::optional<QJsonObject>(QJsonObject{{u"nama_pasien"_s, u"Tanpa RM"_s}, {u"no_rm"_s, u" "_s}})
+            << std::optional<QJsonObject>(
+                   QJsonObject{{u"nama_pasien"_s, u"Tanpa RM"_s}, {u"no_rm"_s, u" "_s}})
             << u"No. RM pasien belum tersedia."_s << 0;
     }
     void manualCheckIn()

@@ -73,11 +73,10 @@ QJsonObject fullReminders()
             {u"due_today_count"_s, 1},
             {u"past_due_count"_s, 4},
             {u"patient_services"_s, services},
-            {u"session_limits"_s,
-             QJsonArray{QJsonObject{{u"service_name"_s, u"Layanan 1"_s},
-                                    {u"package_no"_s, 1},
-                                    {u"sessions_completed"_s, 8},
-                                    {u"sessions_target"_s, 8}}}}};
+            {u"session_limits"_s, QJsonArray{QJsonObject{{u"service_name"_s, u"Layanan 1"_s},
+                                                         {u"package_no"_s, 1},
+                                                         {u"sessions_completed"_s, 8},
+                                                         {u"sessions_target"_s, 8}}}}};
 }
 
 } // namespace
@@ -126,8 +125,8 @@ private Q_SLOTS:
 
     void confirmationShowsThePatientAndTheReminders()
     {
-        RmVisitRegistrationDialog dialog(client(), satria(), fullReminders(), u"Pendaftaran Kunjungan dari KIP"_s,
-                                         u"KIP_SCAN"_s);
+        RmVisitRegistrationDialog dialog(client(), satria(), fullReminders(),
+                                         u"Pendaftaran Kunjungan dari KIP"_s, u"KIP_SCAN"_s);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), u"Pendaftaran Kunjungan dari KIP"_s);
         QCOMPARE(dialog.findChild<QLabel *>(u"patientName"_s)->text(), u"Satria Setiawan"_s);
@@ -166,9 +165,11 @@ private Q_SLOTS:
         // The first save fails; the second, with the same key, is recorded.
         m_portal->scriptSequence(
             "POST", visitsPath,
-            {ScriptedAnswer::json(QJsonObject{{u"ok"_s, false}, {u"message"_s, u"Rekam Medis sedang sibuk."_s}}, 503),
+            {ScriptedAnswer::json(
+                 QJsonObject{{u"ok"_s, false}, {u"message"_s, u"Rekam Medis sedang sibuk."_s}}, 503),
              ScriptedAnswer::json(QJsonObject{{u"ok"_s, true}, {u"data"_s, QJsonObject{{u"id"_s, 9}}}})});
-        QPointer dialog = new RmVisitRegistrationDialog(client(), satria(), QJsonObject(), u"Input"_s, u"KIP_SCAN"_s);
+        QPointer dialog =
+            new RmVisitRegistrationDialog(client(), satria(), QJsonObject(), u"Input"_s, u"KIP_SCAN"_s);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
         auto *save = dialog->findChild<QPushButton *>(u"saveVisitButton"_s);
@@ -205,8 +206,8 @@ private Q_SLOTS:
 
     void saveWithoutRecordNumberAsksNothing()
     {
-        RmVisitRegistrationDialog dialog(client(), QJsonObject{{u"nama_pasien"_s, u"Tanpa RM"_s}}, QJsonObject(),
-                                         u"Input"_s, u"MANUAL_PATIENT"_s);
+        RmVisitRegistrationDialog dialog(client(), QJsonObject{{u"nama_pasien"_s, u"Tanpa RM"_s}},
+                                         QJsonObject(), u"Input"_s, u"MANUAL_PATIENT"_s);
         dialog.show();
         QTest::mouseClick(dialog.findChild<QPushButton *>(u"saveVisitButton"_s), Qt::LeftButton);
         QTRY_COMPARE(dialog.errorMessage(), u"No. RM pasien belum tersedia."_s);
@@ -219,7 +220,8 @@ private Q_SLOTS:
     {
         m_portal->scriptHandler("GET", patientsPath, [](const RecordedRequest &request) {
             if (request.queryValue(u"q"_s) == u"gagal"_s)
-                return ScriptedAnswer::json(QJsonObject{{u"ok"_s, false}, {u"message"_s, u"RM sibuk."_s}}, 500);
+                return ScriptedAnswer::json(QJsonObject{{u"ok"_s, false}, {u"message"_s, u"RM sibuk."_s}},
+                                            500);
             if (request.queryValue(u"q"_s) == u"zzz"_s)
                 return ScriptedAnswer::json(visitList({}));
             QJsonObject other = satria();
@@ -232,14 +234,17 @@ private Q_SLOTS:
         QPointer dialog = new ManualPatientPickerDialog(client());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
-        QCOMPARE(dialog->size(), QSize(ManualPatientPickerDialog::dialogWidth, ManualPatientPickerDialog::dialogHeight));
+        QCOMPARE(dialog->size(),
+                 QSize(ManualPatientPickerDialog::dialogWidth, ManualPatientPickerDialog::dialogHeight));
         QTRY_VERIFY(!dialog->isLoading());
-        QCOMPARE(m_portal->lastRequest().query, (QList<std::pair<QString, QString>>{
-                                                    {u"q"_s, u""_s}, {u"page"_s, u"1"_s}, {u"limit"_s, u"20"_s}}));
+        QCOMPARE(m_portal->lastRequest().query,
+                 (QList<std::pair<QString, QString>>{
+                     {u"q"_s, u""_s}, {u"page"_s, u"1"_s}, {u"limit"_s, u"20"_s}}));
         QCOMPARE(dialog->rows().size(), 2);
         QCOMPARE(ManualPatientPickerDialog::badgeLetter(dialog->rows().at(1)), u"A"_s);
         QCOMPARE(ManualPatientPickerDialog::entryDetail(dialog->rows().at(0)), u"RM 240005 \u00B7 0812"_s);
-        QCOMPARE(ManualPatientPickerDialog::entryDetail(dialog->rows().at(1)), u"RM 240006 \u00B7 Jl. Melati 3"_s);
+        QCOMPARE(ManualPatientPickerDialog::entryDetail(dialog->rows().at(1)),
+                 u"RM 240006 \u00B7 Jl. Melati 3"_s);
 
         auto *input = dialog->findChild<QLineEdit *>(u"pickerSearchInput"_s);
         auto *body = dialog->findChild<QStackedWidget *>();
@@ -271,10 +276,10 @@ private Q_SLOTS:
     void drawsTheVisitList()
     {
         m_portal->onGet(visitsPath,
-                        ScriptedAnswer::json(visitList({visit(u"REG-1"_s, u"Satria Setiawan"_s, u"Sudah Dilayani"_s,
-                                                              u"zadeduduro"_s),
-                                                        visit(u"REG-2"_s, u"Salsa"_s, u"MENUNGGU"_s, u"rekam_medis"_s)},
-                                                       1, 2)));
+                        ScriptedAnswer::json(visitList(
+                            {visit(u"REG-1"_s, u"Satria Setiawan"_s, u"Sudah Dilayani"_s, u"zadeduduro"_s),
+                             visit(u"REG-2"_s, u"Salsa"_s, u"MENUNGGU"_s, u"rekam_medis"_s)},
+                            1, 2)));
         auto page = loadedPage();
         QVERIFY(page);
         const auto *table = page->findChild<FittedTableView *>(u"visitsTable"_s);
@@ -297,7 +302,8 @@ private Q_SLOTS:
     void aScanAtScannerSpeedOpensOneConfirmation()
     {
         scriptCheckIn(*m_portal);
-        m_portal->onPost(visitsPath, ScriptedAnswer::json(QJsonObject{{u"ok"_s, true}, {u"data"_s, QJsonObject()}}));
+        m_portal->onPost(visitsPath,
+                         ScriptedAnswer::json(QJsonObject{{u"ok"_s, true}, {u"data"_s, QJsonObject()}}));
         auto page = loadedPage();
         QVERIFY(page);
         QLineEdit *scan = page->scanInput();

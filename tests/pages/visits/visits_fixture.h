@@ -38,7 +38,8 @@ inline QJsonObject visitList(const QJsonArray &rows, int page = 1, int pages = 1
 
 inline QJsonObject patientAnswer(const QJsonValue &patient)
 {
-    return {{QStringLiteral("ok"), true}, {QStringLiteral("data"), QJsonObject{{QStringLiteral("patient"), patient}}}};
+    return {{QStringLiteral("ok"), true},
+            {QStringLiteral("data"), QJsonObject{{QStringLiteral("patient"), patient}}}};
 }
 
 inline QJsonObject satria()
@@ -51,26 +52,29 @@ inline QJsonObject satria()
 
 inline QJsonObject reminders()
 {
-    return {{QStringLiteral("ok"), true},
-            {QStringLiteral("data"),
-             QJsonObject{{QStringLiteral("session_limits"),
-                          QJsonArray{QJsonObject{{QStringLiteral("service_name"), QStringLiteral("Paket TW 8")},
-                                                 {QStringLiteral("sessions_completed"), 8},
-                                                 {QStringLiteral("sessions_target"), 8}}}}}}};
+    return {
+        {QStringLiteral("ok"), true},
+        {QStringLiteral("data"),
+         QJsonObject{{QStringLiteral("session_limits"),
+                      QJsonArray{QJsonObject{{QStringLiteral("service_name"), QStringLiteral("Paket TW 8")},
+                                             {QStringLiteral("sessions_completed"), 8},
+                                             {QStringLiteral("sessions_target"), 8}}}}}}};
 }
 
 // The register's detail for a known record number and the reminders, as the portal answers them.
 inline void scriptCheckIn(ScriptedPortal &portal, const QJsonObject &patient = satria())
 {
     portal.scriptHandler("GET", patientsPath, [patient](const RecordedRequest &request) {
-        const bool known = request.queryValue(QStringLiteral("no_rm")) == patient.value(QStringLiteral("no_rm")).toString();
+        const bool known =
+            request.queryValue(QStringLiteral("no_rm")) == patient.value(QStringLiteral("no_rm")).toString();
         return ScriptedAnswer::json(patientAnswer(known ? QJsonValue(patient) : QJsonValue()));
     });
     portal.scriptHandler("GET", visitsPath, [](const RecordedRequest &request) {
         if (request.queryValue(QStringLiteral("mode")))
             return ScriptedAnswer::json(reminders());
-        return ScriptedAnswer::json(visitList({visit(QStringLiteral("REG-1"), QStringLiteral("Satria Setiawan"),
-                                                     QStringLiteral("MENUNGGU"), QStringLiteral("zadeduduro"))}));
+        return ScriptedAnswer::json(
+            visitList({visit(QStringLiteral("REG-1"), QStringLiteral("Satria Setiawan"),
+                             QStringLiteral("MENUNGGU"), QStringLiteral("zadeduduro"))}));
     });
 }
 
