@@ -7,6 +7,10 @@
 #include "pages/expenses/expenses_page.h"
 #include "pages/invoices/invoices_page.h"
 #include "pages/payments/payments_page.h"
+#include "pages/patients/patients_page.h"
+#include "pages/services/services_page.h"
+#include "pages/sktm/sktm_page.h"
+#include "pages/visits/visits_page.h"
 #include "pages/settings/settings_page.h"
 #include "screens/auth_layout.h"
 #include "ui/empty_state.h"
@@ -484,6 +488,15 @@ QWidget *MainShell::buildPage(const NavItem &item)
         return new PaymentsPage(m_controller->api());
     if (item.key == u"expenses"_s)
         return new ExpensesPage(m_controller->api());
+    if (item.key == u"patients"_s)
+        return new PatientsPage(m_controller->api());
+    if (item.key == u"visits"_s)
+        return new VisitsPage(m_controller->api(),
+                              m_controller->clinic() ? m_controller->clinic()->clinicCode : QString());
+    if (item.key == u"services"_s)
+        return new ServicesPage(m_controller->api());
+    if (item.key == u"sktm"_s)
+        return new SktmPage(m_controller->api());
 
     auto *page = new EmptyState(item.label,
                                 u"Halaman "_s + item.label +

@@ -44,7 +44,7 @@ PortalReply patients(PortalContext &context, const PortalRequest &request)
             portalinput::text(QJsonValue(request.queryValue(u"no_rm"_s)), u"No. RM"_s, portalinput::codeLength)
                 .trimmed();
         const std::optional<QJsonObject> patient =
-            noRm.isEmpty() ? std::nullopt : PatientsEndpoint::patientByNoRm(db, noRm);
+            noRm.isEmpty() ? std::nullopt : PatientsEndpoint::patientRecord(db, noRm);
         return PortalReply::data(QJsonObject{{u"patient"_s, patient ? QJsonValue(*patient) : QJsonValue()}});
     }
 
@@ -54,8 +54,11 @@ PortalReply patients(PortalContext &context, const PortalRequest &request)
     QString condition = u"1"_s;
     QVariantList bindings;
     if (!q.isEmpty()) {
-        condition = u"(no_rm LIKE ? ESCAPE '\\' OR nama_pasien LIKE ? ESCAPE '\\')"_s;
-        bindings = {PortalDatabase::containsPattern(q), PortalDatabase::containsPattern(q)};
+        // The search field promises record numbers, names, identity numbers and telephones.
+        condition = u"(no_rm LIKE ? ESCAPE '\\' OR nama_pasien LIKE ? ESCAPE '\\' OR "
+                    "no_identitas LIKE ? ESCAPE '\\' OR no_telp LIKE ? ESCAPE '\\')"_s;
+        const QString pattern = PortalDatabase::containsPattern(q);
+        bindings = {pattern, pattern, pattern, pattern};
     }
     const qint64 limitAsked = queryNumber(request, u"limit"_s, u"Jumlah baris"_s, 1'000'000, 0);
     RecordPage page;
@@ -84,6 +87,18 @@ void registerRoutes(PortalRouter &router, PortalContext &context)
 std::optional<QJsonObject> patientByNoRm(PortalDatabase &db, const QString &noRm)
 {
     return db.row(u"SELECT %1 FROM patients WHERE no_rm = ?"_s.arg(patientColumns), {noRm});
+}
+
+std::optional<QJsonObject> patientRecord(PortalDatabase &db, const QString &noRm)
+{
+    std::optional<QJsonObject> record =
+        db.row(u"SELECT *, penanggung_jawab AS display_guardian, status_pj AS display_guardian_relation "
+               "FROM patients WHERE no_rm = ?"_s,
+               {noRm});
+    // The points are the cashier's, not part of the medical record.
+    if (record)
+        record->remove(u"points_balance"_s);
+    return record;
 }
 
 std::optional<QJsonObject> patientAt(PortalDatabase &db, int index)

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+// Cells of read-only tables that are painted rather than made of widgets, so that a table of a
+// hundred rows stays light: a status pill, and a bold first line over a small grey second one.
+// Both keep the table's own row background and divider.
+namespace TableCells {
+
+// Data roles the delegates read besides Qt::DisplayRole.
+enum Role
+{
+    // PillDelegate: the tone of the pill (a Tone).
+    PillToneRole = Qt::UserRole + 40,
+    // TwoLineDelegate: the second, small line.
+    SecondLineRole,
+};
+
+enum class Tone
+{
+    Neutral,
+    Positive,
+    Warning
+};
+
+// The label (Qt::DisplayRole) as a StatusPill, at the left of the cell, centred in height.
+class PillDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+// Qt::DisplayRole in bold over SecondLineRole in small grey type, each on one line.
+class TwoLineDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+// Plain text in a column of a set width whatever it holds; longer texts end with an ellipsis.
+class FixedWidthDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    FixedWidthDelegate(int width, QObject *parent = nullptr);
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    int m_width;
+};
+
+} // namespace TableCells
