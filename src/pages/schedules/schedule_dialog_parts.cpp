@@ -1,0 +1,267 @@
+#include "pages/schedules/schedule_dialog_parts.h"
+
+#include "pages/schedules/schedule_values.h"
+#include "ui/busy_indicator.h"
+#include "ui/dialog_await.h"
+#include "ui/theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace schedules {
+
+QLabel *noteBox(const QString &text, NoteTone tone, const QString &objectName)
+{
+    const QColor background = tone == NoteTone::Warning   ? QColor(0xFF, 0xE7, 0xA8)
+                              : tone == NoteTone::Success ? Theme::Green
+                              : tone == NoteTone::Danger  ? Theme::ErrorBox
+                                                          : Theme::White;
+    auto *box = new QLabel(text);
+    box->setObjectName(objectName);
+    box->setWordWrap(true);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->setStyleSheet(u"QLabel { background-color: %1; color: %2; border: 2px solid %2; border-radius: 4px;"
+                       u" padding: 9px 12px; font-weight: 600; }"_s.arg(background.name(), Theme::Ink.name()));
+    return box;
+}
+
+QWidget *labeled(const QString &label, QWidget *field)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    QLabel *caption = Theme::fieldLabel(label);
+    caption->setBuddy(field);
+    column->addWidget(caption);
+    column->addWidget(field);
+    if (field->accessibleName().isEmpty())
+        field->setAccessibleName(label);
+    return box;
+}
+
+QPlainTextEdit *textArea(const QString &objectName, const QString &accessibleName, int lines, const QString &hint)
+{
+    auto *edit = new QPlainTextEdit;
+    edit->setObjectName(objectName);
+    edit->setAccessibleName(accessibleName);
+    edit->setPlaceholderText(hint);
+    edit->setTabChangesFocus(true);
+    const QFontMetrics metrics(edit->font());
+    edit->setFixedHeight(metrics.lineSpacing() * lines + 18);
+    return edit;
+}
+
+namespace {
+
+class WheelGuard final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Wheel) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && !widget->hasFocus()) {
+                event->ignore();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void guardWheel(QWidget *field)
+{
+    field->setFocusPolicy(Qt::StrongFocus);
+    field->installEventFilter(new WheelGuard(field));
+}
+
+QCoro::Task<void> showHolidayShiftNotice(QWidget *parent, QJsonObject data)
+{
+    const std::optional<QString> message = holidayShiftMessage(data);
+    if (!message)
+        co_return;
+    QPointer<QDialog> notice(new QDialog(parent));
+    notice->setObjectName(u"holidayShiftNotice"_s);
+    notice->setWindowTitle(u"Jadwal otomatis digeser"_s);
+    notice->setModal(true);
+    notice->setFixedWidth(460);
+    auto *title = Theme::headingLabel(u"Jadwal otomatis digeser"_s, 19, 900);
+    title->setObjectName(u"dialogTitle"_s);
+    auto *text = new QLabel(*message);
+    text->setObjectName(u"holidayShiftMessage"_s);
+    text->setWordWrap(true);
+    text->setFont(Theme::body(14, 500));
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *ok = Theme::filledButton(u"OK"_s, Icons::Check);
+    ok->setObjectName(u"okButton"_s);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, notice.data(), &QDialog::accept);
+    auto *column = new QVBoxLayout(notice);
+    column->setContentsMargins(24, 20, 24, 18);
+    column->setSpacing(12);
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(10);
+    heading->addWidget(new Icons::IconLabel(Icons::EventAvailable, 26, Theme::Ink));
+    heading->addWidget(title, 1);
+    column->addLayout(heading);
+    column->addWidget(text);
+    column->addWidget(ok, 0, Qt::AlignRight);
+    ok->setFocus();
+    co_await openAndWait(notice);
+    if (notice)
+        notice->deleteLater();
+}
+
+// ---- ScheduleFormDialog -------------------------------------------------------------------------
+
+ScheduleFormDialog::ScheduleFormDialog(const QString &objectName, const QString &title, int width, QWidget *parent)
+    : QDialog(parent)
+    , m_column(new QVBoxLayout)
+    , m_form(new QWidget)
+    , m_loadingView(new QWidget)
+    , m_inlineLoading(new QWidget)
+    , m_stack(new QStackedWidget)
+    , m_errorLabel(new QLabel)
+{
+    setObjectName(objectName);
+    setWindowTitle(title);
+    setModal(true);
+    setMinimumWidth(width);
+    resize(width, 560);
+
+    auto *heading = Theme::headingLabel(title, 22, 900);
+    heading->setObjectName(u"dialogTitle"_s);
+
+    auto *loading = new QVBoxLayout(m_loadingView);
+    auto *indicator = new BusyIndicator(48, 5);
+    indicator->setObjectName(u"optionsLoading"_s);
+    indicator->setAccessibleName(u"Memuat pilihan jadwal"_s);
+    loading->addWidget(indicator, 0, Qt::AlignCenter);
+    m_loadingView->setMinimumHeight(220);
+
+    auto *inline_ = new QHBoxLayout(m_inlineLoading);
+    inline_->setContentsMargins(0, 0, 0, 0);
+    inline_->setSpacing(8);
+    auto *small = new BusyIndicator(18, 2.5);
+    small->setAccessibleName(u"Memuat pilihan jadwal"_s);
+    inline_->addWidget(small);
+    inline_->addWidget(Theme::mutedLabel(u"Memuat pilihan layanan dan petugas..."_s), 1);
+    m_inlineLoading->hide();
+
+    m_errorLabel->setObjectName(u"dialogError"_s);
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setFont(Theme::body(13.5, 700));
+    m_errorLabel->setStyleSheet(u"color: %1;"_s.arg(Theme::Error.name()));
+    m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_errorLabel->hide();
+
+    m_column->setContentsMargins(0, 0, 6, 0);
+    m_column->setSpacing(12);
+    m_column->addWidget(m_inlineLoading);
+    auto *formLayout = new QVBoxLayout(m_form);
+    formLayout->setContentsMargins(0, 0, 0, 0);
+    formLayout->setSpacing(12);
+    formLayout->addLayout(m_column);
+    formLayout->addWidget(m_errorLabel);
+    formLayout->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(u"formScroll"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(m_form);
+    m_stack->addWidget(scroll);
+    m_stack->addWidget(m_loadingView);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(14);
+    layout->addWidget(heading);
+    layout->addWidget(m_stack, 1);
+}
+
+void ScheduleFormDialog::finishFrame(const QString &saveText, Icons::Code icon, LoadingLook look)
+{
+    m_look = look;
+    m_cancel = Theme::outlinedButton(u"Batal"_s);
+    m_cancel->setObjectName(u"cancelButton"_s);
+    m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, &ScheduleFormDialog::reject);
+    m_save = new BusyButton(saveText, icon, u"Menyimpan..."_s);
+    m_save->setObjectName(u"saveButton"_s);
+    m_save->setAutoDefault(false);
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (!m_saving && canSave())
+            startSave();
+    });
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
+    static_cast<QVBoxLayout *>(layout())->addLayout(buttons);
+
+    // As tall as the form needs, within the screen; the form scrolls beyond that.
+    m_form->ensurePolished();
+    const int wanted = m_form->sizeHint().height() + 150;
+    const int available = screen() ? screen()->availableGeometry().height() - 60 : 900;
+    resize(width(), std::clamp(wanted, 300, std::max(300, available)));
+    refreshActions();
+}
+
+void ScheduleFormDialog::reject()
+{
+    if (m_saving)
+        return;
+    QDialog::reject();
+}
+
+void ScheduleFormDialog::setLoading(bool loading)
+{
+    m_loading = loading;
+    const bool replace = m_look == LoadingLook::ReplacesForm;
+    m_stack->setCurrentIndex(loading && replace ? 1 : 0);
+    m_inlineLoading->setVisible(loading && !replace);
+    refreshActions();
+}
+
+void ScheduleFormDialog::setSaving(bool saving)
+{
+    m_saving = saving;
+    if (m_save)
+        m_save->setBusy(saving);
+    if (m_cancel)
+        m_cancel->setEnabled(!saving);
+    refreshActions();
+}
+
+void ScheduleFormDialog::setError(const QString &error)
+{
+    m_error = error;
+    m_errorLabel->setText(error);
+    m_errorLabel->setVisible(!error.isEmpty());
+}
+
+void ScheduleFormDialog::refreshActions()
+{
+    if (m_save && !m_saving)
+        m_save->setEnabled(canSave());
+}
+
+} // namespace schedules

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "ui/icons.h"
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QJsonObject>
+#include <QString>
+
+class BusyButton;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+class QWidget;
+
+// What the schedule dialogs share: their frame (title, a form that scrolls when the screen is
+// small, the red error line under it, "Batal" and a save button that shows its progress), the
+// busy rules (one save at a time; no closing while it runs) and the small boxes of their forms.
+namespace schedules {
+
+enum class NoteTone { Plain, Warning, Success, Danger };
+
+// A bordered note in the tone's colour.
+QLabel *noteBox(const QString &text, NoteTone tone, const QString &objectName);
+// A label over its field; the field takes the label as its accessible name when it has none.
+QWidget *labeled(const QString &label, QWidget *field);
+// A text field of a few lines; Tab leaves it.
+QPlainTextEdit *textArea(const QString &objectName, const QString &accessibleName, int lines,
+                         const QString &hint = QString());
+
+// A drop-down or spin box changes on the mouse wheel only while it has the focus; otherwise the
+// wheel scrolls the form under it.
+void guardWheel(QWidget *field);
+
+// The "Jadwal otomatis digeser" notice for a save answer's data, when the portal moved the date
+// off a holiday; completes once it is closed (at once when there is nothing to tell).
+QCoro::Task<void> showHolidayShiftNotice(QWidget *parent, QJsonObject data);
+
+class ScheduleFormDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    bool isLoading() const { return m_loading; }
+    bool isSaving() const { return m_saving; }
+    const QString &errorMessage() const { return m_error; }
+    BusyButton *saveButton() const { return m_save; }
+    QPushButton *cancelButton() const { return m_cancel; }
+
+    // Closing is refused while a save runs: its answer decides what happens next.
+    void reject() override;
+
+protected:
+    enum class LoadingLook {
+        ReplacesForm, // only a progress indicator until the options are in
+        OverForm,     // a progress indicator over the form, which stays usable
+    };
+
+    ScheduleFormDialog(const QString &objectName, const QString &title, int width, QWidget *parent);
+
+    // The column of the form, above the error line; fill it, then call finishFrame().
+    QVBoxLayout *formColumn() const { return m_column; }
+    void finishFrame(const QString &saveText, Icons::Code icon, LoadingLook look);
+
+    void setLoading(bool loading);
+    void setSaving(bool saving);
+    void setError(const QString &error);
+    // Sets the save button from canSave(); call after every change of the state.
+    void refreshActions();
+    virtual bool canSave() const { return !m_loading && !m_saving; }
+    // The save button was pressed (never while a save runs).
+    virtual void startSave() = 0;
+
+private:
+    bool m_loading = false;
+    bool m_saving = false;
+    QString m_error;
+    LoadingLook m_look = LoadingLook::OverForm;
+    QVBoxLayout *m_column;
+    QWidget *m_form;
+    QWidget *m_loadingView;
+    QWidget *m_inlineLoading;
+    QStackedWidget *m_stack;
+    QLabel *m_errorLabel;
+    QPushButton *m_cancel = nullptr;
+    BusyButton *m_save = nullptr;
+};
+
+} // namespace schedules
