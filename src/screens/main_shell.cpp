@@ -3,6 +3,7 @@
 #include "core/session/session_controller.h"
 #include "pages/cashier/cashier_page.h"
 #include "pages/cashier_shift/cashier_shift_page.h"
+#include "pages/schedules/schedules_page.h"
 #include "pages/dashboard/dashboard_page.h"
 #include "pages/settings/settings_page.h"
 #include "screens/auth_layout.h"
@@ -368,6 +369,8 @@ QWidget *MainShell::buildPage(const NavItem &item)
     }
     if (item.key == u"cashier-shift"_s)
         return new CashierShiftPage(m_controller->api());
+    if (item.key == u"schedules"_s)
+        return new SchedulesPage(m_controller->api());
 
     auto *page = new EmptyState(item.label,
                                 u"Halaman "_s + item.label +

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -137,6 +138,7 @@ ScheduleFormDialog::ScheduleFormDialog(const QString &objectName, const QString 
     , m_loadingView(new QWidget)
     , m_inlineLoading(new QWidget)
     , m_stack(new QStackedWidget)
+    , m_scroll(new QScrollArea)
     , m_errorLabel(new QLabel)
 {
     setObjectName(objectName);
@@ -180,13 +182,14 @@ ScheduleFormDialog::ScheduleFormDialog(const QString &objectName, const QString 
     formLayout->addLayout(m_column);
     formLayout->addWidget(m_errorLabel);
     formLayout->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(u"formScroll"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(m_form);
-    m_stack->addWidget(scroll);
+    m_scroll->setObjectName(u"formScroll"_s);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(m_form);
+    m_stack->addWidget(m_scroll);
+    // A form that grows (a chosen patient's panel, an error) grows the dialog with it.
+    m_form->installEventFilter(this);
     m_stack->addWidget(m_loadingView);
 
     auto *layout = new QVBoxLayout(this);
@@ -217,12 +220,29 @@ void ScheduleFormDialog::finishFrame(const QString &saveText, Icons::Code icon, 
     buttons->addWidget(m_save);
     static_cast<QVBoxLayout *>(layout())->addLayout(buttons);
 
-    // As tall as the form needs, within the screen; the form scrolls beyond that.
     m_form->ensurePolished();
-    const int wanted = m_form->sizeHint().height() + 150;
-    const int available = screen() ? screen()->availableGeometry().height() - 60 : 900;
-    resize(width(), std::clamp(wanted, 300, std::max(300, available)));
+    fitToForm();
     refreshActions();
+}
+
+void ScheduleFormDialog::fitToForm()
+{
+    if (!m_save)
+        return;
+    const int chrome = height() - m_scroll->viewport()->height();
+    const int wanted = m_form->sizeHint().height() + std::max(chrome, 150);
+    const int available = screen() ? screen()->availableGeometry().height() - 60 : 900;
+    const int fitted = std::clamp(wanted, 300, std::max(300, available));
+    // Only ever taller: a dialog that shrinks under the pointer is harder to use.
+    if (fitted > height())
+        resize(width(), fitted);
+}
+
+bool ScheduleFormDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_form && event->type() == QEvent::LayoutRequest)
+        QTimer::singleShot(0, this, &ScheduleFormDialog::fitToForm);
+    return QDialog::eventFilter(watched, event);
 }
 
 void ScheduleFormDialog::reject()
@@ -256,6 +276,13 @@ void ScheduleFormDialog::setError(const QString &error)
     m_error = error;
     m_errorLabel->setText(error);
     m_errorLabel->setVisible(!error.isEmpty());
+    if (!error.isEmpty()) {
+        // The message stands under the form; it is brought into view even when the form scrolls.
+        QTimer::singleShot(0, this, [this] {
+            fitToForm();
+            m_scroll->ensureWidgetVisible(m_errorLabel);
+        });
+    }
 }
 
 void ScheduleFormDialog::refreshActions()

@@ -11,6 +11,7 @@ class BusyButton;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class QWidget;
@@ -53,6 +54,9 @@ public:
     void reject() override;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+protected:
     enum class LoadingLook {
         ReplacesForm, // only a progress indicator until the options are in
         OverForm,     // a progress indicator over the form, which stays usable
@@ -74,6 +78,9 @@ protected:
     virtual void startSave() = 0;
 
 private:
+    // Grows the dialog to what its form needs, within the screen; the form scrolls beyond that.
+    void fitToForm();
+
     bool m_loading = false;
     bool m_saving = false;
     QString m_error;
@@ -83,6 +90,7 @@ private:
     QWidget *m_loadingView;
     QWidget *m_inlineLoading;
     QStackedWidget *m_stack;
+    QScrollArea *m_scroll;
     QLabel *m_errorLabel;
     QPushButton *m_cancel = nullptr;
     BusyButton *m_save = nullptr;
