@@ -61,7 +61,8 @@ const QStringList &dailyHeaders()
 
 const QList<int> &dailyColumnWidths()
 {
-    static const QList<int> widths = {110, 210, 180, 160, 200, 200, 170, 110};
+    // Fits beside the menu on a 1440-pixel screen; the notes take what is left.
+    static const QList<int> widths = {104, 172, 150, 150, 170, 176, 90, 104};
     return widths;
 }
 
@@ -100,8 +101,11 @@ TableRow dailyTableRow(const QJsonObject &schedule)
 
     TableCell status;
     status.pill = Pill{style.label, style.tone};
-    for (const QString &line : statusBlockLines(schedule))
+    const QStringList statusLines = statusBlockLines(schedule);
+    for (const QString &line : statusLines)
         status.lines.append({line, 600, 11.5, QColor()});
+    // A narrow column cuts the lines; the tooltip keeps them whole.
+    status.toolTip = (QStringList{style.label} + statusLines).join(u'\n');
     row.cells.append(status);
 
     TableCell notes = cellOf({plain(compactName(schedule.value(u"notes"_s)))});

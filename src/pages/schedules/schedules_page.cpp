@@ -75,17 +75,29 @@ QWidget *swatch(const QColor &color, const QString &text, const QString &objectN
     return box;
 }
 
-QWidget *legend(const QList<std::pair<QColor, QString>> &entries, const QString &objectName)
+// The swatches in lines that wrap; inside a scroll area (wrapping=false) in one row, since a
+// height that depends on the width keeps the area from fitting its content to the view.
+QWidget *legend(const QList<std::pair<QColor, QString>> &entries, const QString &objectName, bool wrapping = true)
 {
     auto *box = new QWidget;
     box->setObjectName(objectName);
-    auto *flow = new FlowLayout(box, 14);
+    QLayout *layout = nullptr;
+    if (wrapping) {
+        layout = new FlowLayout(box, 14);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        box->setSizePolicy(policy);
+    } else {
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(14);
+        layout = row;
+    }
     int index = 0;
     for (const auto &[color, text] : entries)
-        flow->addWidget(swatch(color, text, objectName + u"Entry"_s + QString::number(index++)));
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    box->setSizePolicy(policy);
+        layout->addWidget(swatch(color, text, objectName + u"Entry"_s + QString::number(index++)));
+    if (!wrapping)
+        static_cast<QHBoxLayout *>(layout)->addStretch(1);
     return box;
 }
 
@@ -327,6 +339,7 @@ void SchedulesPage::buildCalendarBody(QWidget *body)
     connect(previous, &QPushButton::clicked, this, [this] { m_model->changeCalendarMonth(-1); });
     connect(next, &QPushButton::clicked, this, [this] { m_model->changeCalendarMonth(+1); });
     auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(0, 0, 10, 0);
     titleRow->addWidget(previous);
     titleRow->addStretch(1);
     titleRow->addWidget(m_monthTitle);
@@ -338,24 +351,26 @@ void SchedulesPage::buildCalendarBody(QWidget *body)
     connect(m_calendar, &CalendarMonthView::dateActivated, m_model, &SchedulesModel::openCalendarDate);
     connect(m_calendar, &CalendarMonthView::monthStepRequested, m_model, &SchedulesModel::changeCalendarMonth);
 
+    // Only the grid and its legend scroll (on a small screen); the title and the notice stay.
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(4, 4, 10, 4);
+    column->setContentsMargins(4, 0, 10, 4);
     column->setSpacing(12);
-    column->addLayout(titleRow);
-    column->addWidget(m_officialNotice);
     column->addWidget(m_calendar, 1);
     column->addWidget(legend({{QColor(0xFF, 0xD8, 0xD3), u"Tanggal merah pemerintah \u2192 jadwal baru otomatis +7 hari"_s},
                               {QColor(0xB9, 0xE3, 0xC6), u"Hari ini"_s},
                               {Theme::White, u"Klik tanggal untuk buka Jadwal Harian"_s}},
-                             u"calendarLegend"_s));
+                             u"calendarLegend"_s, false));
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(content);
     auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    layout->setContentsMargins(4, 4, 0, 0);
+    layout->setSpacing(12);
+    layout->addLayout(titleRow);
+    layout->addWidget(m_officialNotice);
+    layout->addWidget(scroll, 1);
 }
 
 void SchedulesPage::comingSoon(const QString &feature)
