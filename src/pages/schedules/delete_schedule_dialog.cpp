@@ -1,6 +1,5 @@
 #include "pages/schedules/delete_schedule_dialog.h"
 
-#include "core/api/api_exception.h"
 #include "core/format/format.h"
 #include "pages/schedules/schedule_requests.h"
 #include "ui/theme.h"
@@ -56,22 +55,9 @@ QCoro::Task<void> DeleteScheduleDialog::save()
         setError(u"Alasan hapus wajib diisi."_s);
         co_return;
     }
-    QPointer self(this);
-    setSaving(true);
-    setError(QString());
-    try {
-        co_await archiveSchedule(m_api, m_record, reason);
-        if (!self)
-            co_return;
-        setSaving(false);
-        accept();
-        co_return;
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        setError(::errorText(error));
-    }
-    setSaving(false);
+    QCoro::Task<void> saving = runSave(
+        [api = m_api, record = m_record, reason] { return archiveSchedule(api, record, reason); }, false);
+    co_await std::move(saving);
 }
 
 } // namespace schedules

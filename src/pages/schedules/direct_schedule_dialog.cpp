@@ -1,14 +1,9 @@
 #include "pages/schedules/direct_schedule_dialog.h"
 
-#include "core/api/api_exception.h"
 #include "core/format/format.h"
-#include "pages/schedules/patient_picker.h"
-#include "pages/schedules/provider_picker_dialog.h"
 #include "pages/schedules/schedule_inputs.h"
 #include "pages/schedules/schedule_requests.h"
 #include "pages/schedules/schedule_values.h"
-#include "pages/schedules/service_picker_dialog.h"
-#include "ui/dialog_await.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -28,11 +23,13 @@ DirectScheduleDialog::DirectScheduleDialog(ApiClient api, const QDate &date, QWi
     , m_date(date)
     , m_patientButton(Theme::outlinedButton(u"Pilih Pasien dari Data Pasien"_s, Icons::Person))
     , m_patientPanel(new InfoPanel(QString(), {}))
-    , m_serviceField(new SearchSelectField(u"Layanan *"_s, u"Cari nama atau kode layanan..."_s, std::nullopt, {}))
-    , m_providerField(new SearchSelectField(u"Petugas *"_s, u"Cari nama, ID karyawan, atau profesi petugas..."_s,
-                                            std::nullopt, {}))
+    , m_serviceField(
+          new SearchSelectField(u"Layanan *"_s, u"Cari nama atau kode layanan..."_s, std::nullopt, {}))
+    , m_providerField(new SearchSelectField(
+          u"Petugas *"_s, u"Cari nama, ID karyawan, atau profesi petugas..."_s, std::nullopt, {}))
     , m_noProviders(new QLabel(u"Belum ada Petugas yang terhubung ke Rekam Medis."_s))
-    , m_dateInput(new DateInput(u"Tanggal"_s, date, [this](QDate day) { m_date = day; }, DateRange{365, 730}))
+    , m_dateInput(new DateInput(
+          u"Tanggal"_s, date, [this](QDate day) { m_date = day; }, DateRange{365, 730}))
     , m_startInput(new TimeInput(u"Mulai"_s, m_start, [this](QTime time) { m_start = time; }))
     , m_endInput(new TimeInput(u"Selesai"_s, m_end, [this](QTime time) { m_end = time; }))
     , m_notes(textArea(u"notesInput"_s, u"Catatan jadwal"_s, 2))
@@ -67,7 +64,8 @@ DirectScheduleDialog::DirectScheduleDialog(ApiClient api, const QDate &date, QWi
     column->addWidget(labeled(u"Catatan jadwal"_s, m_notes));
     finishFrame(u"Simpan Jadwal Harian"_s, Icons::Save, LoadingLook::ReplacesForm);
 
-    connect(m_patientButton, &QPushButton::clicked, this, [this] { QCoro::connect(pickPatient(), this, [] {}); });
+    connect(m_patientButton, &QPushButton::clicked, this,
+            [this] { QCoro::connect(pickPatient(), this, [] {}); });
     m_serviceField->setAction([this] { QCoro::connect(pickService(), this, [] {}); });
     m_providerField->setAction([this] { QCoro::connect(pickProvider(), this, [] {}); });
     QCoro::connect(loadOptions(), this, [] {});
@@ -89,20 +87,15 @@ bool DirectScheduleDialog::canSave() const
 QCoro::Task<void> DirectScheduleDialog::loadOptions()
 {
     QPointer self(this);
-    setLoading(true);
     setError(QString());
-    try {
-        ScheduleOptions options = co_await loadScheduleOptions(m_api);
-        if (!self)
-            co_return;
-        m_services = std::move(options.services);
-        m_providers = std::move(options.providers);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        setError(::errorText(error));
+    QCoro::Task<std::optional<ScheduleOptions>> asked = fetchOptions(m_api);
+    std::optional<ScheduleOptions> options = co_await std::move(asked);
+    if (!self)
+        co_return;
+    if (options) {
+        m_services = std::move(options->services);
+        m_providers = std::move(options->providers);
     }
-    setLoading(false);
     render();
 }
 
@@ -113,11 +106,12 @@ void DirectScheduleDialog::render()
     m_patientPanel->setVisible(chosen);
     if (chosen) {
         const QJsonObject &patient = *m_patient;
-        m_patientPanel->setContent(
-            compactName(patient.value(u"nama_pasien"_s)) + u" \u00B7 RM "_s + compactName(patient.value(u"no_rm"_s)),
-            {u"Sumber: Data Pasien Vevozivi Reruvo / Rekam Medis"_s,
-             u"Telepon: "_s + compactName(patient.value(u"no_telp"_s)) + u" \u00B7 Penanggung jawab: "_s +
-                 compactName(patient.value(u"display_guardian"_s))});
+        m_patientPanel->setContent(compactName(patient.value(u"nama_pasien"_s)) + u" \u00B7 RM "_s +
+                                       compactName(patient.value(u"no_rm"_s)),
+                                   {u"Sumber: Data Pasien Vevozivi Reruvo / Rekam Medis"_s,
+                                    u"Telepon: "_s + compactName(patient.value(u"no_telp"_s)) +
+                                        u" \u00B7 Penanggung jawab: "_s +
+                                        compactName(patient.value(u"display_guardian"_s))});
     }
     const std::optional<QJsonObject> service = findByString(m_services, m_serviceCode);
     m_serviceField->setChoice(service ? std::optional(serviceLabel(*service)) : std::nullopt);
@@ -132,39 +126,34 @@ void DirectScheduleDialog::render()
 QCoro::Task<void> DirectScheduleDialog::pickPatient()
 {
     QPointer self(this);
-    QPointer picker(new PatientPicker(m_api, this));
-    co_await openAndWait(picker);
-    if (!self || !picker)
+    QCoro::Task<std::optional<QJsonObject>> asked = choosePatient(this, m_api);
+    std::optional<QJsonObject> patient = co_await std::move(asked);
+    if (!self || !patient)
         co_return;
-    if (picker->selectedPatient())
-        m_patient = *picker->selectedPatient();
-    picker->deleteLater();
+    m_patient = std::move(patient);
     render();
 }
 
 QCoro::Task<void> DirectScheduleDialog::pickService()
 {
     QPointer self(this);
-    QPointer picker(new ServicePickerDialog(m_services, u"Pilih Layanan"_s, m_serviceCode, this));
-    co_await openAndWait(picker);
-    if (!self || !picker)
+    QCoro::Task<std::optional<QJsonObject>> asked =
+        chooseService(this, m_services, u"Pilih Layanan"_s, m_serviceCode);
+    std::optional<QJsonObject> service = co_await std::move(asked);
+    if (!self || !service)
         co_return;
-    if (picker->selectedService())
-        m_serviceCode = valueText(picker->selectedService()->value(u"service_code"_s));
-    picker->deleteLater();
+    m_serviceCode = valueText(service->value(u"service_code"_s));
     render();
 }
 
 QCoro::Task<void> DirectScheduleDialog::pickProvider()
 {
     QPointer self(this);
-    QPointer picker(new ProviderPickerDialog(m_providers, m_providerId, this));
-    co_await openAndWait(picker);
-    if (!self || !picker)
+    QCoro::Task<std::optional<QJsonObject>> asked = chooseProvider(this, m_providers, m_providerId);
+    std::optional<QJsonObject> provider = co_await std::move(asked);
+    if (!self || !provider)
         co_return;
-    if (picker->selectedProvider())
-        m_providerId = schedules::providerId(*picker->selectedProvider());
-    picker->deleteLater();
+    m_providerId = schedules::providerId(*provider);
     render();
 }
 
@@ -180,27 +169,10 @@ QCoro::Task<void> DirectScheduleDialog::save()
         setError(*problem);
         co_return;
     }
-    QPointer self(this);
-    setSaving(true);
-    setError(QString());
     JsonBody body = directScheduleBody(*m_patient, *m_serviceCode, *m_providerId, {m_date, m_start, m_end},
                                        m_notes->toPlainText());
-    try {
-        const QJsonObject data = co_await postSchedule(m_api, std::move(body));
-        if (!self)
-            co_return;
-        co_await showHolidayShiftNotice(this, data);
-        if (!self)
-            co_return;
-        setSaving(false);
-        accept();
-        co_return;
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        setError(::errorText(error));
-    }
-    setSaving(false);
+    QCoro::Task<void> saving = runSave([api = m_api, body] { return postSchedule(api, body); }, true);
+    co_await std::move(saving);
 }
 
 } // namespace schedules

@@ -1,13 +1,9 @@
 #include "pages/schedules/edit_schedule_dialog.h"
 
-#include "core/api/api_exception.h"
 #include "core/format/format.h"
 #include "core/json/record_read.h"
-#include "pages/schedules/provider_picker_dialog.h"
 #include "pages/schedules/schedule_inputs.h"
 #include "pages/schedules/schedule_requests.h"
-#include "pages/schedules/service_picker_dialog.h"
-#include "ui/dialog_await.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -40,8 +36,9 @@ EditScheduleDialog::EditScheduleDialog(ApiClient api, QJsonObject record, QWidge
     auto *panel = new InfoPanel(
         compactName(m_record.value(u"patient_name_snapshot"_s)) + u" \u00B7 RM "_s +
             compactName(m_record.value(u"no_rm"_s)),
-        {isPlanned() ? u"Pertemuan ini bagian dari Jadwal Tetap. Perubahan berlaku hanya untuk pertemuan ini."_s
-                     : u"Jadwal harian manual."_s});
+        {isPlanned()
+             ? u"Pertemuan ini bagian dari Jadwal Tetap. Perubahan berlaku hanya untuk pertemuan ini."_s
+             : u"Jadwal harian manual."_s});
     panel->setObjectName(u"schedulePanel"_s);
 
     QVBoxLayout *column = formColumn();
@@ -75,19 +72,14 @@ bool EditScheduleDialog::isPlanned() const
 QCoro::Task<void> EditScheduleDialog::loadOptions()
 {
     QPointer self(this);
-    setLoading(true);
-    try {
-        ScheduleOptions options = co_await loadScheduleOptions(m_api);
-        if (!self)
-            co_return;
-        m_services = std::move(options.services);
-        m_providers = std::move(options.providers);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        setError(::errorText(error));
+    QCoro::Task<std::optional<ScheduleOptions>> asked = fetchOptions(m_api);
+    std::optional<ScheduleOptions> options = co_await std::move(asked);
+    if (!self)
+        co_return;
+    if (options) {
+        m_services = std::move(options->services);
+        m_providers = std::move(options->providers);
     }
-    setLoading(false);
     render();
 }
 
@@ -96,40 +88,36 @@ void EditScheduleDialog::render()
     const std::optional<QJsonObject> service = findByString(m_services, m_values.serviceCode);
     m_serviceField->setChoice(service ? serviceLabel(*service) : serviceLabel(m_record));
     const std::optional<QJsonObject> provider = findByInt(m_providers, m_values.providerId);
-    m_providerField->setChoice(provider ? providerLabel(*provider)
-                                        : compactName(firstPresent(m_record, {u"provider_name"_s, u"therapist_name"_s})));
+    m_providerField->setChoice(
+        provider ? providerLabel(*provider)
+                 : compactName(firstPresent(m_record, {u"provider_name"_s, u"therapist_name"_s})));
     refreshActions();
 }
 
 QCoro::Task<void> EditScheduleDialog::pickService()
 {
     QPointer self(this);
-    QPointer picker(new ServicePickerDialog(m_services, u"Pilih Layanan"_s, m_values.serviceCode, this));
-    co_await openAndWait(picker);
-    if (!self || !picker)
+    QCoro::Task<std::optional<QJsonObject>> asked =
+        chooseService(this, m_services, u"Pilih Layanan"_s, m_values.serviceCode);
+    std::optional<QJsonObject> service = co_await std::move(asked);
+    if (!self || !service)
         co_return;
-    if (picker->selectedService()) {
-        const QString code = valueText(picker->selectedService()->value(u"service_code"_s));
-        if (!code.isEmpty())
-            m_values.serviceCode = code;
-    }
-    picker->deleteLater();
+    // A service without a code keeps the one the meeting had.
+    const QString code = valueText(service->value(u"service_code"_s));
+    if (!code.isEmpty())
+        m_values.serviceCode = code;
     render();
 }
 
 QCoro::Task<void> EditScheduleDialog::pickProvider()
 {
     QPointer self(this);
-    QPointer picker(new ProviderPickerDialog(m_providers, m_values.providerId, this));
-    co_await openAndWait(picker);
-    if (!self || !picker)
+    QCoro::Task<std::optional<QJsonObject>> asked = chooseProvider(this, m_providers, m_values.providerId);
+    std::optional<QJsonObject> provider = co_await std::move(asked);
+    if (!self || !provider)
         co_return;
-    if (picker->selectedProvider()) {
-        const qint64 id = providerId(*picker->selectedProvider());
-        if (id != 0)
-            m_values.providerId = id;
-    }
-    picker->deleteLater();
+    if (const qint64 id = providerId(*provider); id != 0)
+        m_values.providerId = id;
     render();
 }
 
@@ -140,28 +128,11 @@ void EditScheduleDialog::startSave()
 
 QCoro::Task<void> EditScheduleDialog::save()
 {
-    QPointer self(this);
-    setSaving(true);
-    setError(QString());
     // No check of the hours here: the portal's answer decides.
     JsonBody body = editScheduleBody(m_record, m_values.serviceCode, m_values.providerId,
                                      {m_values.date, m_values.start, m_values.end}, m_notes->toPlainText());
-    try {
-        const QJsonObject data = co_await postSchedule(m_api, std::move(body));
-        if (!self)
-            co_return;
-        co_await showHolidayShiftNotice(this, data);
-        if (!self)
-            co_return;
-        setSaving(false);
-        accept();
-        co_return;
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        setError(::errorText(error));
-    }
-    setSaving(false);
+    QCoro::Task<void> saving = runSave([api = m_api, body] { return postSchedule(api, body); }, true);
+    co_await std::move(saving);
 }
 
 } // namespace schedules

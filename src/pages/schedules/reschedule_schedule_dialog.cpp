@@ -1,12 +1,9 @@
 #include "pages/schedules/reschedule_schedule_dialog.h"
 
-#include "core/api/api_exception.h"
 #include "core/format/format.h"
 #include "core/json/record_read.h"
-#include "pages/schedules/provider_picker_dialog.h"
 #include "pages/schedules/schedule_inputs.h"
 #include "pages/schedules/schedule_requests.h"
-#include "ui/dialog_await.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -34,8 +31,9 @@ QStringList panelLines(const QJsonObject &record)
     const QJsonValue session = record.value(u"session_no"_s);
     if (isPresent(session)) {
         const QString target = valueText(record.value(u"session_target"_s));
-        lines.append(u"Sesi penjadwalan "_s + valueText(session) + u'/' + (target.isEmpty() ? u"-"_s : target) +
-                     u". Setelah perubahan, nomor sesi akan dirapikan otomatis mengikuti urutan tanggal dan kehadiran."_s);
+        lines.append(
+            u"Sesi penjadwalan "_s + valueText(session) + u'/' + (target.isEmpty() ? u"-"_s : target) +
+            u". Setelah perubahan, nomor sesi akan dirapikan otomatis mengikuti urutan tanggal dan kehadiran."_s);
     }
     return lines;
 }
@@ -47,7 +45,8 @@ RescheduleScheduleDialog::RescheduleScheduleDialog(ApiClient api, QJsonObject re
     , m_api(std::move(api))
     , m_record(std::move(record))
     , m_values(proposedValues(m_record))
-    , m_providerField(new SearchSelectField(u"Petugas Jadwal Pengganti"_s, u"Cari petugas..."_s, std::nullopt, {}))
+    , m_providerField(
+          new SearchSelectField(u"Petugas Jadwal Pengganti"_s, u"Cari petugas..."_s, std::nullopt, {}))
     , m_dateInput(new DateInput(u"Tanggal Baru"_s, m_values.date, [this](QDate day) { m_values.date = day; }))
     , m_startInput(new TimeInput(u"Mulai"_s, m_values.start, [this](QTime time) { m_values.start = time; }))
     , m_endInput(new TimeInput(u"Selesai"_s, m_values.end, [this](QTime time) { m_values.end = time; }))
@@ -86,42 +85,33 @@ RescheduleScheduleDialog::~RescheduleScheduleDialog() = default;
 QCoro::Task<void> RescheduleScheduleDialog::loadOptions()
 {
     QPointer self(this);
-    setLoading(true);
-    try {
-        ScheduleOptions options = co_await loadScheduleOptions(m_api);
-        if (!self)
-            co_return;
-        m_providers = std::move(options.providers);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        setError(::errorText(error));
-    }
-    setLoading(false);
+    QCoro::Task<std::optional<ScheduleOptions>> asked = fetchOptions(m_api);
+    std::optional<ScheduleOptions> options = co_await std::move(asked);
+    if (!self)
+        co_return;
+    if (options)
+        m_providers = std::move(options->providers);
     render();
 }
 
 void RescheduleScheduleDialog::render()
 {
     const std::optional<QJsonObject> provider = findByInt(m_providers, m_values.providerId);
-    m_providerField->setChoice(provider ? providerLabel(*provider)
-                                        : compactName(firstPresent(m_record, {u"provider_name"_s, u"therapist_name"_s})));
+    m_providerField->setChoice(
+        provider ? providerLabel(*provider)
+                 : compactName(firstPresent(m_record, {u"provider_name"_s, u"therapist_name"_s})));
     refreshActions();
 }
 
 QCoro::Task<void> RescheduleScheduleDialog::pickProvider()
 {
     QPointer self(this);
-    QPointer picker(new ProviderPickerDialog(m_providers, m_values.providerId, this));
-    co_await openAndWait(picker);
-    if (!self || !picker)
+    QCoro::Task<std::optional<QJsonObject>> asked = chooseProvider(this, m_providers, m_values.providerId);
+    std::optional<QJsonObject> provider = co_await std::move(asked);
+    if (!self || !provider)
         co_return;
-    if (picker->selectedProvider()) {
-        const qint64 id = providerId(*picker->selectedProvider());
-        if (id != 0)
-            m_values.providerId = id;
-    }
-    picker->deleteLater();
+    if (const qint64 id = providerId(*provider); id != 0)
+        m_values.providerId = id;
     render();
 }
 
@@ -137,26 +127,10 @@ QCoro::Task<void> RescheduleScheduleDialog::save()
         setError(u"Alasan reschedule wajib diisi agar riwayat jelas."_s);
         co_return;
     }
-    QPointer self(this);
-    setSaving(true);
-    setError(QString());
-    JsonBody body = rescheduleBody(m_record, m_values.providerId, {m_values.date, m_values.start, m_values.end}, reason);
-    try {
-        const QJsonObject data = co_await postSchedule(m_api, std::move(body));
-        if (!self)
-            co_return;
-        co_await showHolidayShiftNotice(this, data);
-        if (!self)
-            co_return;
-        setSaving(false);
-        accept();
-        co_return;
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        setError(::errorText(error));
-    }
-    setSaving(false);
+    JsonBody body =
+        rescheduleBody(m_record, m_values.providerId, {m_values.date, m_values.start, m_values.end}, reason);
+    QCoro::Task<void> saving = runSave([api = m_api, body] { return postSchedule(api, body); }, true);
+    co_await std::move(saving);
 }
 
 } // namespace schedules

@@ -1,12 +1,9 @@
 #include "pages/schedules/schedule_dialog.h"
 
-#include "core/api/api_exception.h"
 #include "core/format/format.h"
-#include "pages/schedules/provider_picker_dialog.h"
 #include "pages/schedules/schedule_inputs.h"
 #include "pages/schedules/schedule_requests.h"
 #include "pages/schedules/schedule_values.h"
-#include "ui/dialog_await.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -27,7 +24,8 @@ ScheduleDialog::ScheduleDialog(ApiClient api, const QDate &date, QJsonObject wai
     , m_providerField(new SearchSelectField(u"Petugas *"_s, u"Memuat petugas..."_s, std::nullopt, {}))
     , m_noProviders(new QLabel(
           u"Belum ada Petugas yang terhubung. Data Petugas diambil dari karyawan aktif Vevozivi Reruvo yang sudah mempunyai koneksi rm_staff_id/rm_staff_type ke petugas atau dokter pada Rekam Medis."_s))
-    , m_dateInput(new DateInput(u"Tanggal"_s, date, [this](QDate day) { m_date = day; }, DateRange{30, 730}))
+    , m_dateInput(new DateInput(
+          u"Tanggal"_s, date, [this](QDate day) { m_date = day; }, DateRange{30, 730}))
     , m_startInput(new TimeInput(u"Mulai"_s, m_start, [this](QTime time) { m_start = time; }))
     , m_endInput(new TimeInput(u"Selesai"_s, m_end, [this](QTime time) { m_end = time; }))
     , m_notes(textArea(u"notesInput"_s, u"Catatan jadwal"_s, 2))
@@ -86,24 +84,19 @@ bool ScheduleDialog::canSave() const
 QCoro::Task<void> ScheduleDialog::loadOptions()
 {
     QPointer self(this);
-    setLoading(true);
-    try {
-        ScheduleOptions options = co_await loadScheduleOptions(m_api);
-        if (!self)
-            co_return;
-        m_providers = std::move(options.providers);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        setError(::errorText(error));
-    }
-    setLoading(false);
+    QCoro::Task<std::optional<ScheduleOptions>> asked = fetchOptions(m_api);
+    std::optional<ScheduleOptions> options = co_await std::move(asked);
+    if (!self)
+        co_return;
+    if (options)
+        m_providers = std::move(options->providers);
     render();
 }
 
 void ScheduleDialog::render()
 {
-    m_providerField->setHint(isLoading() ? u"Memuat petugas..."_s : u"Cari nama, ID karyawan, atau profesi petugas..."_s);
+    m_providerField->setHint(isLoading() ? u"Memuat petugas..."_s
+                                         : u"Cari nama, ID karyawan, atau profesi petugas..."_s);
     const std::optional<QJsonObject> provider = findByInt(m_providers, m_providerId);
     m_providerField->setChoice(provider ? std::optional(providerLabel(*provider)) : std::nullopt);
     m_providerField->setEnabled(!isLoading() && !m_providers.isEmpty());
@@ -114,13 +107,11 @@ void ScheduleDialog::render()
 QCoro::Task<void> ScheduleDialog::pickProvider()
 {
     QPointer self(this);
-    QPointer picker(new ProviderPickerDialog(m_providers, m_providerId, this));
-    co_await openAndWait(picker);
-    if (!self || !picker)
+    QCoro::Task<std::optional<QJsonObject>> asked = chooseProvider(this, m_providers, m_providerId);
+    std::optional<QJsonObject> provider = co_await std::move(asked);
+    if (!self || !provider)
         co_return;
-    if (picker->selectedProvider())
-        m_providerId = schedules::providerId(*picker->selectedProvider());
-    picker->deleteLater();
+    m_providerId = schedules::providerId(*provider);
     render();
 }
 
@@ -135,27 +126,11 @@ QCoro::Task<void> ScheduleDialog::save()
         setError(u"Pilih petugas yang sudah terhubung dengan Rekam Medis."_s);
         co_return;
     }
-    QPointer self(this);
-    setSaving(true);
-    setError(QString());
     // The hours are the portal's to check here: a waitlist slot may be agreed outside the usual.
-    JsonBody body = waitlistScheduleBody(m_waitlist, *m_providerId, {m_date, m_start, m_end}, m_notes->toPlainText());
-    try {
-        const QJsonObject data = co_await postSchedule(m_api, std::move(body));
-        if (!self)
-            co_return;
-        co_await showHolidayShiftNotice(this, data);
-        if (!self)
-            co_return;
-        setSaving(false);
-        accept();
-        co_return;
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        setError(::errorText(error));
-    }
-    setSaving(false);
+    JsonBody body =
+        waitlistScheduleBody(m_waitlist, *m_providerId, {m_date, m_start, m_end}, m_notes->toPlainText());
+    QCoro::Task<void> saving = runSave([api = m_api, body] { return postSchedule(api, body); }, true);
+    co_await std::move(saving);
 }
 
 } // namespace schedules

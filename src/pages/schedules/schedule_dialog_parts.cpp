@@ -1,6 +1,10 @@
 #include "pages/schedules/schedule_dialog_parts.h"
 
+#include "core/api/api_exception.h"
+#include "pages/schedules/patient_picker.h"
+#include "pages/schedules/provider_picker_dialog.h"
 #include "pages/schedules/schedule_values.h"
+#include "pages/schedules/service_picker_dialog.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog_await.h"
 #include "ui/theme.h"
@@ -31,8 +35,9 @@ QLabel *noteBox(const QString &text, NoteTone tone, const QString &objectName)
     box->setObjectName(objectName);
     box->setWordWrap(true);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box->setStyleSheet(u"QLabel { background-color: %1; color: %2; border: 2px solid %2; border-radius: 4px;"
-                       u" padding: 9px 12px; font-weight: 600; }"_s.arg(background.name(), Theme::Ink.name()));
+    box->setStyleSheet(
+        u"QLabel { background-color: %1; color: %2; border: 2px solid %2; border-radius: 4px;"
+        u" padding: 9px 12px; font-weight: 600; }"_s.arg(background.name(), Theme::Ink.name()));
     return box;
 }
 
@@ -51,7 +56,8 @@ QWidget *labeled(const QString &label, QWidget *field)
     return box;
 }
 
-QPlainTextEdit *textArea(const QString &objectName, const QString &accessibleName, int lines, const QString &hint)
+QPlainTextEdit *textArea(const QString &objectName, const QString &accessibleName, int lines,
+                         const QString &hint)
 {
     auto *edit = new QPlainTextEdit;
     edit->setObjectName(objectName);
@@ -129,9 +135,47 @@ QCoro::Task<void> showHolidayShiftNotice(QWidget *parent, QJsonObject data)
         notice->deleteLater();
 }
 
+// ---- pickers -----------------------------------------------------------------------------------
+
+namespace {
+
+// Opens the picker and takes its choice once it is done; deletes it afterwards.
+template<typename Picker, typename Choice>
+QCoro::Task<std::optional<QJsonObject>> choose(QPointer<Picker> picker, Choice choice)
+{
+    co_await openAndWait(picker);
+    if (!picker)
+        co_return std::nullopt;
+    std::optional<QJsonObject> chosen = (picker.data()->*choice)();
+    picker->deleteLater();
+    co_return chosen;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QJsonObject>> choosePatient(QWidget *parent, ApiClient api)
+{
+    return choose(QPointer(new PatientPicker(std::move(api), parent)), &PatientPicker::selectedPatient);
+}
+
+QCoro::Task<std::optional<QJsonObject>> chooseProvider(QWidget *parent, QList<QJsonObject> options,
+                                                       std::optional<qint64> current)
+{
+    return choose(QPointer(new ProviderPickerDialog(std::move(options), current, parent)),
+                  &ProviderPickerDialog::selectedProvider);
+}
+
+QCoro::Task<std::optional<QJsonObject>> chooseService(QWidget *parent, QList<QJsonObject> options,
+                                                      QString title, std::optional<QString> current)
+{
+    return choose(QPointer(new ServicePickerDialog(std::move(options), title, std::move(current), parent)),
+                  &ServicePickerDialog::selectedService);
+}
+
 // ---- ScheduleFormDialog -------------------------------------------------------------------------
 
-ScheduleFormDialog::ScheduleFormDialog(const QString &objectName, const QString &title, int width, QWidget *parent)
+ScheduleFormDialog::ScheduleFormDialog(const QString &objectName, const QString &title, int width,
+                                       QWidget *parent)
     : QDialog(parent)
     , m_column(new QVBoxLayout)
     , m_form(new QWidget)
@@ -250,6 +294,50 @@ void ScheduleFormDialog::reject()
     if (m_saving)
         return;
     QDialog::reject();
+}
+
+QCoro::Task<std::optional<ScheduleOptions>> ScheduleFormDialog::fetchOptions(ApiClient api)
+{
+    QPointer self(this);
+    setLoading(true);
+    std::optional<ScheduleOptions> options;
+    try {
+        options = co_await loadScheduleOptions(std::move(api));
+        if (!self)
+            co_return std::nullopt;
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return std::nullopt;
+        setError(::errorText(error));
+    }
+    setLoading(false);
+    co_return options;
+}
+
+QCoro::Task<void> ScheduleFormDialog::runSave(SaveRequest request, bool tellHolidayShift)
+{
+    QPointer self(this);
+    setSaving(true);
+    setError(QString());
+    try {
+        QCoro::Task<QJsonObject> sending = request();
+        const QJsonObject data = co_await std::move(sending);
+        if (!self)
+            co_return;
+        if (tellHolidayShift) {
+            co_await showHolidayShiftNotice(this, data);
+            if (!self)
+                co_return;
+        }
+        setSaving(false);
+        accept();
+        co_return;
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        setError(::errorText(error));
+    }
+    setSaving(false);
 }
 
 void ScheduleFormDialog::setLoading(bool loading)

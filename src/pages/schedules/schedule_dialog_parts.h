@@ -1,11 +1,16 @@
 #pragma once
 
+#include "core/api/api_client.h"
+#include "pages/schedules/schedule_requests.h"
 #include "ui/icons.h"
 
 #include <QCoroTask>
 #include <QDialog>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
+#include <functional>
+#include <optional>
 
 class BusyButton;
 class QLabel;
@@ -21,7 +26,13 @@ class QWidget;
 // busy rules (one save at a time; no closing while it runs) and the small boxes of their forms.
 namespace schedules {
 
-enum class NoteTone { Plain, Warning, Success, Danger };
+enum class NoteTone
+{
+    Plain,
+    Warning,
+    Success,
+    Danger
+};
 
 // A bordered note in the tone's colour.
 QLabel *noteBox(const QString &text, NoteTone tone, const QString &objectName);
@@ -38,6 +49,14 @@ void guardWheel(QWidget *field);
 // The "Jadwal otomatis digeser" notice for a save answer's data, when the portal moved the date
 // off a holiday; completes once it is closed (at once when there is nothing to tell).
 QCoro::Task<void> showHolidayShiftNotice(QWidget *parent, QJsonObject data);
+
+// The pickers of the schedule dialogs, opened over a dialog: what was chosen, or nothing when the
+// picker was closed or went away with its dialog.
+QCoro::Task<std::optional<QJsonObject>> choosePatient(QWidget *parent, ApiClient api);
+QCoro::Task<std::optional<QJsonObject>> chooseProvider(QWidget *parent, QList<QJsonObject> options,
+                                                       std::optional<qint64> current);
+QCoro::Task<std::optional<QJsonObject>> chooseService(QWidget *parent, QList<QJsonObject> options,
+                                                      QString title, std::optional<QString> current);
 
 class ScheduleFormDialog : public QDialog
 {
@@ -57,7 +76,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 protected:
-    enum class LoadingLook {
+    enum class LoadingLook
+    {
         ReplacesForm, // only a progress indicator until the options are in
         OverForm,     // a progress indicator over the form, which stays usable
     };
@@ -67,6 +87,16 @@ protected:
     // The column of the form, above the error line; fill it, then call finishFrame().
     QVBoxLayout *formColumn() const { return m_column; }
     void finishFrame(const QString &saveText, Icons::Code icon, LoadingLook look);
+
+    // The schedule options, loaded with the loading look; a failure shows as the error. None when
+    // it failed or the dialog went away meanwhile (the caller checks that itself).
+    QCoro::Task<std::optional<ScheduleOptions>> fetchOptions(ApiClient api);
+    // Callers name the task before awaiting it: GCC 12 releases twice the temporaries that a
+    // coroutine call inside a co_await expression copies into its frame.
+    // One save: the request runs with the busy look, its answer's holiday shift is told when
+    // asked, and the dialog closes with Accepted; a failure shows the message and keeps the form.
+    using SaveRequest = std::function<QCoro::Task<QJsonObject>()>;
+    QCoro::Task<void> runSave(SaveRequest request, bool tellHolidayShift);
 
     void setLoading(bool loading);
     void setSaving(bool saving);

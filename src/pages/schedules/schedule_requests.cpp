@@ -6,7 +6,6 @@
 #include "pages/schedules/schedule_values.h"
 
 #include <QJsonArray>
-
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -91,7 +90,8 @@ QCoro::Task<SchedulePage> loadPatientSchedules(ApiClient api, QString noRm, int 
 
 QCoro::Task<QList<QJsonObject>> searchSchedulePatients(ApiClient api, QString query, int limit)
 {
-    const ApiQuery parameters{{u"q"_s, query.trimmed()}, {u"page"_s, u"1"_s}, {u"limit"_s, QString::number(limit)}};
+    const ApiQuery parameters{
+        {u"q"_s, query.trimmed()}, {u"page"_s, u"1"_s}, {u"limit"_s, QString::number(limit)}};
     const QJsonObject answer = co_await api.get(schedulePatientsPath, parameters);
     co_return readRows(answerData(answer).value(u"rows"_s));
 }
@@ -107,25 +107,18 @@ QCoro::Task<void> stageExistingPlan(ApiClient api, qint64 planId)
 JsonBody directScheduleBody(const QJsonObject &patient, const QString &serviceCode, qint64 providerId,
                             const ScheduleSlot &slot, const QString &notes)
 {
-    return {{u"no_rm"_s, patient.value(u"no_rm"_s)},
-            {u"service_code"_s, serviceCode},
-            {u"provider_employee_id"_s, providerId},
-            {u"schedule_date"_s, dayText(slot.date)},
-            {u"start_time"_s, timeText(slot.start)},
-            {u"end_time"_s, timeText(slot.end)},
-            {u"notes"_s, notes.trimmed()},
-            {u"schedule_entry_mode"_s, u"DIRECT"_s}};
+    return {{u"no_rm"_s, patient.value(u"no_rm"_s)}, {u"service_code"_s, serviceCode},
+            {u"provider_employee_id"_s, providerId}, {u"schedule_date"_s, dayText(slot.date)},
+            {u"start_time"_s, timeText(slot.start)}, {u"end_time"_s, timeText(slot.end)},
+            {u"notes"_s, notes.trimmed()},           {u"schedule_entry_mode"_s, u"DIRECT"_s}};
 }
 
 JsonBody waitlistScheduleBody(const QJsonObject &waitlist, qint64 providerId, const ScheduleSlot &slot,
                               const QString &notes)
 {
-    return {{u"waitlist_id"_s, waitlist.value(u"id"_s)},
-            {u"provider_employee_id"_s, providerId},
-            {u"schedule_date"_s, dayText(slot.date)},
-            {u"start_time"_s, timeText(slot.start)},
-            {u"end_time"_s, timeText(slot.end)},
-            {u"notes"_s, notes.trimmed()}};
+    return {{u"waitlist_id"_s, waitlist.value(u"id"_s)}, {u"provider_employee_id"_s, providerId},
+            {u"schedule_date"_s, dayText(slot.date)},    {u"start_time"_s, timeText(slot.start)},
+            {u"end_time"_s, timeText(slot.end)},         {u"notes"_s, notes.trimmed()}};
 }
 
 JsonBody editScheduleBody(const QJsonObject &record, const QString &serviceCode, qint64 providerId,
@@ -144,12 +137,9 @@ JsonBody editScheduleBody(const QJsonObject &record, const QString &serviceCode,
 JsonBody rescheduleBody(const QJsonObject &record, qint64 providerId, const ScheduleSlot &slot,
                         const QString &reason)
 {
-    return {{u"action"_s, u"reschedule"_s},
-            {u"schedule_id"_s, record.value(u"id"_s)},
-            {u"provider_employee_id"_s, providerId},
-            {u"schedule_date"_s, dayText(slot.date)},
-            {u"start_time"_s, timeText(slot.start)},
-            {u"end_time"_s, timeText(slot.end)},
+    return {{u"action"_s, u"reschedule"_s},          {u"schedule_id"_s, record.value(u"id"_s)},
+            {u"provider_employee_id"_s, providerId}, {u"schedule_date"_s, dayText(slot.date)},
+            {u"start_time"_s, timeText(slot.start)}, {u"end_time"_s, timeText(slot.end)},
             {u"reason"_s, reason.trimmed()}};
 }
 
@@ -163,7 +153,9 @@ JsonBody statusBody(const QJsonObject &record, const QString &status, const QStr
 
 JsonBody deleteBody(const QJsonObject &record, const QString &reason)
 {
-    return {{u"action"_s, u"delete"_s}, {u"schedule_id"_s, record.value(u"id"_s)}, {u"reason"_s, reason.trimmed()}};
+    return {{u"action"_s, u"delete"_s},
+            {u"schedule_id"_s, record.value(u"id"_s)},
+            {u"reason"_s, reason.trimmed()}};
 }
 
 std::optional<QString> directScheduleProblem(bool hasPatient, const QString &serviceCode,
@@ -207,7 +199,7 @@ bool archiveStatusVerified(const QJsonObject &data, qint64 scheduleId)
     return false;
 }
 
-QCoro::Task<void> archiveSchedule(ApiClient api, QJsonObject record, QString reason)
+QCoro::Task<QJsonObject> archiveSchedule(ApiClient api, QJsonObject record, QString reason)
 {
     JsonBody body = deleteBody(record, reason);
     const QJsonObject answer = co_await postSchedule(api, std::move(body));
@@ -220,6 +212,7 @@ QCoro::Task<void> archiveSchedule(ApiClient api, QJsonObject record, QString rea
     if (!archiveStatusVerified(answerData(status), id))
         throw ApiException(
             u"Jadwal belum terverifikasi hilang dari daftar aktif. Periksa database atau backend sebelum mengulangi arsip."_s);
+    co_return answer;
 }
 
 } // namespace schedules

@@ -10,7 +10,6 @@
 #include <QList>
 #include <QString>
 #include <QTime>
-
 #include <optional>
 
 // The scheduling endpoints as the page and its dialogs call them, and the pure parts around them:
@@ -102,6 +101,7 @@ qint64 archiveId(const QJsonValue &id);
 
 // Archives one schedule with a reason and verifies twice that the portal did so; every failure,
 // including an unverified answer, is an ApiException with the message to show.
-QCoro::Task<void> archiveSchedule(ApiClient api, QJsonObject record, QString reason);
+// Gives the verified answer's data.
+QCoro::Task<QJsonObject> archiveSchedule(ApiClient api, QJsonObject record, QString reason);
 
 } // namespace schedules

@@ -1,6 +1,5 @@
 #include "pages/schedules/status_schedule_dialog.h"
 
-#include "core/api/api_exception.h"
 #include "core/format/format.h"
 #include "pages/schedules/schedule_inputs.h"
 #include "pages/schedules/schedule_requests.h"
@@ -74,23 +73,9 @@ void StatusScheduleDialog::startSave()
 
 QCoro::Task<void> StatusScheduleDialog::save()
 {
-    QPointer self(this);
-    setSaving(true);
-    setError(QString());
     JsonBody body = statusBody(m_record, m_status, m_note->toPlainText());
-    try {
-        co_await postSchedule(m_api, std::move(body));
-        if (!self)
-            co_return;
-        setSaving(false);
-        accept();
-        co_return;
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        setError(::errorText(error));
-    }
-    setSaving(false);
+    QCoro::Task<void> saving = runSave([api = m_api, body] { return postSchedule(api, body); }, false);
+    co_await std::move(saving);
 }
 
 } // namespace schedules

@@ -10,11 +10,11 @@ namespace schedulesfixture {
 
 using namespace Qt::Literals::StringLiterals;
 
-inline const QString schedulesPath = u"/api/v1/ms/schedules.php"_s;
-inline const QString optionsPath = u"/api/v1/ms/schedule-options.php"_s;
-inline const QString patientsPath = u"/api/v1/ms/schedule-patients.php"_s;
-inline const QString waitlistPath = u"/api/v1/ms/schedule-waitlist.php"_s;
-inline const QString validationsPath = u"/api/v1/ms/patient-service-validations.php"_s;
+inline const QString schedulesEndpoint = u"/api/v1/ms/schedules.php"_s;
+inline const QString optionsEndpoint = u"/api/v1/ms/schedule-options.php"_s;
+inline const QString patientsEndpoint = u"/api/v1/ms/schedule-patients.php"_s;
+inline const QString waitlistEndpoint = u"/api/v1/ms/schedule-waitlist.php"_s;
+inline const QString validationsEndpoint = u"/api/v1/ms/patient-service-validations.php"_s;
 
 inline QJsonObject json(const char *text)
 {

@@ -53,7 +53,8 @@ QString errorOf(QWidget *dialog)
 void clickEntry(OptionList *list, int row)
 {
     QVERIFY(QTest::qWaitFor(
-        [&] { return list->isVisible() && list->viewport()->rect().contains(list->entryRect(row).center()); }, 5000));
+        [&] { return list->isVisible() && list->viewport()->rect().contains(list->entryRect(row).center()); },
+        5000));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->entryRect(row).center());
 }
 
@@ -100,7 +101,7 @@ class TestScheduleDialogs : public QObject
     QList<RecordedRequest> posts() const
     {
         QList<RecordedRequest> found;
-        for (const RecordedRequest &request : m_portal->requestsTo(schedulesPath))
+        for (const RecordedRequest &request : m_portal->requestsTo(schedulesEndpoint))
             if (request.method == "POST")
                 found.append(request);
         return found;
@@ -114,8 +115,8 @@ private Q_SLOTS:
         m_portalHolder = std::make_unique<ScriptedPortal>();
         m_portal = m_portalHolder.get();
         QVERIFY(m_portal->isListening());
-        m_portal->onGet(optionsPath, ScriptedAnswer::json(answer(optionsData())));
-        m_portal->onGet(patientsPath, ScriptedAnswer::json(answer(json(R"({"rows":[
+        m_portal->onGet(optionsEndpoint, ScriptedAnswer::json(answer(optionsData())));
+        m_portal->onGet(patientsEndpoint, ScriptedAnswer::json(answer(json(R"({"rows":[
             {"nama_pasien":"Salsa Kusuma","no_rm":"240004","no_telp":"081234","display_guardian":"Dewi Kusuma"}]})"))));
     }
 
@@ -146,8 +147,9 @@ private Q_SLOTS:
         QTRY_VERIFY(visibleTopLevel(u"schedulePatientPicker"_s));
         auto *patients = static_cast<PatientPicker *>(visibleTopLevel(u"schedulePatientPicker"_s));
         QTRY_VERIFY(!patients->isLoading());
-        QCOMPARE(m_portal->requestsTo(patientsPath).last().query,
-                 (QList<std::pair<QString, QString>>{{u"q"_s, u""_s}, {u"page"_s, u"1"_s}, {u"limit"_s, u"30"_s}}));
+        QCOMPARE(m_portal->requestsTo(patientsEndpoint).last().query,
+                 (QList<std::pair<QString, QString>>{
+                     {u"q"_s, u""_s}, {u"page"_s, u"1"_s}, {u"limit"_s, u"30"_s}}));
         QCOMPARE(patients->list()->subtitleAt(0), u"RM 240004 \u00B7 Telp 081234 \u00B7 PJ Dewi Kusuma"_s);
         clickEntry(patients->list(), 0);
         QTRY_VERIFY(dialog.patient().has_value());
@@ -170,7 +172,7 @@ private Q_SLOTS:
 
     void directDialogSavesShowsTheShiftAndCloses()
     {
-        m_portal->onPost(schedulesPath,
+        m_portal->onPost(schedulesEndpoint,
                          ScriptedAnswer::json(answer(json(R"({"id":90,"holiday_shift":{"shifted":true,
                              "shifted_from":"2026-03-19","date":"2026-03-26","holiday":{"holiday_name":"Hari Suci Nyepi"}}})")))
                              .withDelay(300ms));
@@ -203,9 +205,11 @@ private Q_SLOTS:
         QWidget *notice = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((notice = visibleTopLevel(u"holidayShiftNotice"_s)), 5000);
         QCOMPARE(posts().size(), 1);
-        QCOMPARE(posts().first().body,
-                 QByteArray(R"({"no_rm":"240004","service_code":"TW01","provider_employee_id":1,"schedule_date":"2026-03-19",)"
-                            R"("start_time":"09:30","end_time":"09:45","notes":"bawa buku","schedule_entry_mode":"DIRECT"})"));
+        QCOMPARE(
+            posts().first().body,
+            QByteArray(
+                R"({"no_rm":"240004","service_code":"TW01","provider_employee_id":1,"schedule_date":"2026-03-19",)"
+                R"("start_time":"09:30","end_time":"09:45","notes":"bawa buku","schedule_entry_mode":"DIRECT"})"));
         QVERIFY(dialog.isVisible()); // it closes only after "OK"
         QTest::mouseClick(notice->findChild<QPushButton *>(u"okButton"_s), Qt::LeftButton);
         QTRY_VERIFY(!dialog.isVisible());
@@ -214,9 +218,9 @@ private Q_SLOTS:
 
     void aRefusalKeepsTheFormAndShowsThePortalsMessage()
     {
-        m_portal->onPost(schedulesPath, ScriptedAnswer::json(failure(u"sunday_disabled"_s,
-                                                                     u"22 Mar 2026 jatuh pada hari Minggu."_s),
-                                                             422));
+        m_portal->onPost(schedulesEndpoint,
+                         ScriptedAnswer::json(
+                             failure(u"sunday_disabled"_s, u"22 Mar 2026 jatuh pada hari Minggu."_s), 422));
         ScheduleDialog dialog(api(), QDate(2026, 3, 22), waitlistData().value(u"rows"_s)[0].toObject());
         dialog.show();
         QTRY_VERIFY(!dialog.isLoading());
@@ -242,7 +246,8 @@ private Q_SLOTS:
 
     void withoutProvidersNothingCanBeSaved()
     {
-        m_portal->onGet(optionsPath, ScriptedAnswer::json(failure(u"server_error"_s, u"Portal sedang sibuk."_s), 500));
+        m_portal->onGet(optionsEndpoint,
+                        ScriptedAnswer::json(failure(u"server_error"_s, u"Portal sedang sibuk."_s), 500));
         ScheduleDialog dialog(api(), QDate(2026, 3, 22), waitlistData().value(u"rows"_s)[0].toObject());
         dialog.show();
         QTRY_VERIFY(!dialog.isLoading());
@@ -256,9 +261,11 @@ private Q_SLOTS:
 
     void editStartsFromTheRecordAndSendsTheChange()
     {
-        m_portal->onGet(optionsPath, ScriptedAnswer::json(failure(u"server_error"_s, u"Gagal memuat."_s), 500));
-        m_portal->onPost(schedulesPath, ScriptedAnswer::json(answer({})));
-        EditScheduleDialog dialog(api(), schedule(R"({"start_time":null,"end_time":"","schedule_plan_id":"5"})"));
+        m_portal->onGet(optionsEndpoint,
+                        ScriptedAnswer::json(failure(u"server_error"_s, u"Gagal memuat."_s), 500));
+        m_portal->onPost(schedulesEndpoint, ScriptedAnswer::json(answer({})));
+        EditScheduleDialog dialog(api(),
+                                  schedule(R"({"start_time":null,"end_time":"","schedule_plan_id":"5"})"));
         dialog.show();
         QCOMPARE(dialog.values().start, QTime(8, 0));
         QCOMPARE(dialog.values().end, QTime(9, 0));
@@ -272,19 +279,22 @@ private Q_SLOTS:
         QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog.isVisible());
         QCOMPARE(posts().last().body,
-                 QByteArray(R"({"action":"edit","schedule_id":42,"service_code":"TW01","provider_employee_id":1,)"
-                            R"("schedule_date":"2026-03-16","start_time":"08:00","end_time":"09:00","notes":""})"));
+                 QByteArray(
+                     R"({"action":"edit","schedule_id":42,"service_code":"TW01","provider_employee_id":1,)"
+                     R"("schedule_date":"2026-03-16","start_time":"08:00","end_time":"09:00","notes":""})"));
     }
 
     void rescheduleProposesTheNextDayAndNeedsAReason()
     {
-        m_portal->onPost(schedulesPath, ScriptedAnswer::json(answer(json(R"({"holiday_shift":{"shifted":false}})"))));
+        m_portal->onPost(schedulesEndpoint,
+                         ScriptedAnswer::json(answer(json(R"({"holiday_shift":{"shifted":false}})"))));
         RescheduleScheduleDialog dialog(api(), schedule());
         dialog.show();
         QTRY_VERIFY(!dialog.isLoading());
         QCOMPARE(dialog.values().date, QDate(2026, 3, 17));
         const QStringList lines = dialog.findChild<InfoPanel *>(u"schedulePanel"_s)->lines();
-        QCOMPARE(lines.first(), u"Jadwal lama 16 Mar 2026 tetap tersimpan sebagai riwayat dan akan ditandai kuning."_s);
+        QCOMPARE(lines.first(),
+                 u"Jadwal lama 16 Mar 2026 tetap tersimpan sebagai riwayat dan akan ditandai kuning."_s);
         QVERIFY(lines.last().startsWith(u"Sesi penjadwalan 3/8. "_s));
         dialog.findChild<QPlainTextEdit *>(u"reasonInput"_s)->setPlainText(u"   "_s);
         QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
@@ -293,14 +303,16 @@ private Q_SLOTS:
         dialog.findChild<QPlainTextEdit *>(u"reasonInput"_s)->setPlainText(u" Pasien izin "_s);
         QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog.isVisible());
-        QCOMPARE(posts().last().body,
-                 QByteArray(R"({"action":"reschedule","schedule_id":42,"provider_employee_id":1,)"
-                            R"("schedule_date":"2026-03-17","start_time":"08:30","end_time":"09:30","reason":"Pasien izin"})"));
+        QCOMPARE(
+            posts().last().body,
+            QByteArray(
+                R"({"action":"reschedule","schedule_id":42,"provider_employee_id":1,)"
+                R"("schedule_date":"2026-03-17","start_time":"08:30","end_time":"09:30","reason":"Pasien izin"})"));
     }
 
     void statusStartsAtScheduledForARescheduledRow()
     {
-        m_portal->onPost(schedulesPath, ScriptedAnswer::json(answer({})));
+        m_portal->onPost(schedulesEndpoint, ScriptedAnswer::json(answer({})));
         StatusScheduleDialog dialog(api(), schedule(R"({"status":"rescheduled","status_note":"-"})"));
         dialog.show();
         auto *combo = dialog.findChild<QComboBox *>(u"statusCombo"_s);
@@ -314,8 +326,10 @@ private Q_SLOTS:
         dialog.findChild<QPlainTextEdit *>(u"statusNoteInput"_s)->setPlainText(u" selesai lebih awal "_s);
         QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog.isVisible());
-        QCOMPARE(posts().last().body,
-                 QByteArray(R"({"action":"status","schedule_id":42,"status":"completed","status_note":"selesai lebih awal"})"));
+        QCOMPARE(
+            posts().last().body,
+            QByteArray(
+                R"({"action":"status","schedule_id":42,"status":"completed","status_note":"selesai lebih awal"})"));
     }
 
     void archiveIsAcceptedOnlyWhenBothChecksAgree_data()
@@ -330,14 +344,17 @@ private Q_SLOTS:
             R"({"ok":true,"data":{"archive_api_version":"1.0.11","verification":"not_in_active_schedule","archived_ids":["42"]}})";
         QTest::newRow("both agree, the id as text") << verified << confirmed << QString() << 1;
         QTest::newRow("two archived")
-            << QByteArray(R"({"ok":true,"data":{"deleted":true,"archived":true,"archive_api_version":"1.0.11","deleted_count":2}})")
+            << QByteArray(
+                   R"({"ok":true,"data":{"deleted":true,"archived":true,"archive_api_version":"1.0.11","deleted_count":2}})")
             << confirmed << u"Server belum memverifikasi pengarsipan jadwal. Daftar tidak diubah."_s << 0;
         QTest::newRow("older interface")
-            << QByteArray(R"({"ok":true,"data":{"deleted":true,"archived":true,"archive_api_version":"1.0.10","deleted_count":1}})")
+            << QByteArray(
+                   R"({"ok":true,"data":{"deleted":true,"archived":true,"archive_api_version":"1.0.10","deleted_count":1}})")
             << confirmed << u"Server belum memverifikasi pengarsipan jadwal. Daftar tidak diubah."_s << 0;
         QTest::newRow("still active")
             << verified
-            << QByteArray(R"({"ok":true,"data":{"archive_api_version":"1.0.11","verification":"still_active","archived_ids":[]}})")
+            << QByteArray(
+                   R"({"ok":true,"data":{"archive_api_version":"1.0.11","verification":"still_active","archived_ids":[]}})")
             << u"Jadwal belum terverifikasi hilang dari daftar aktif. Periksa database atau backend sebelum mengulangi arsip."_s
             << 1;
     }
@@ -347,14 +364,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, status);
         QFETCH(QString, error);
         QFETCH(int, statusRequests);
-        m_portal->onPost(schedulesPath, ScriptedAnswer::json(answer));
-        m_portal->onGet(schedulesPath, ScriptedAnswer::json(status));
+        m_portal->onPost(schedulesEndpoint, ScriptedAnswer::json(answer));
+        m_portal->onGet(schedulesEndpoint, ScriptedAnswer::json(status));
         DeleteScheduleDialog dialog(api(), schedule());
         dialog.show();
         QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
         QCOMPARE(errorOf(&dialog), u"Alasan hapus wajib diisi."_s);
         QVERIFY(posts().isEmpty());
-        dialog.findChild<QPlainTextEdit *>(u"reasonInput"_s)->setPlainText(u"x"_s); // the portal judges the length
+        dialog.findChild<QPlainTextEdit *>(u"reasonInput"_s)
+            ->setPlainText(u"x"_s); // the portal judges the length
         QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
         if (error.isEmpty()) {
             QTRY_VERIFY(!dialog.isVisible());
@@ -364,10 +382,11 @@ private Q_SLOTS:
             QVERIFY(dialog.isVisible());
         }
         QCOMPARE(posts().last().body, QByteArray(R"({"action":"delete","schedule_id":42,"reason":"x"})"));
-        QCOMPARE(m_portal->requestsTo(schedulesPath).size() - posts().size(), statusRequests);
+        QCOMPARE(m_portal->requestsTo(schedulesEndpoint).size() - posts().size(), statusRequests);
         if (statusRequests > 0)
-            QCOMPARE(m_portal->requestsTo(schedulesPath).last().query,
-                     (QList<std::pair<QString, QString>>{{u"mode"_s, u"archive_status"_s}, {u"ids"_s, u"42"_s}}));
+            QCOMPARE(
+                m_portal->requestsTo(schedulesEndpoint).last().query,
+                (QList<std::pair<QString, QString>>{{u"mode"_s, u"archive_status"_s}, {u"ids"_s, u"42"_s}}));
     }
 
     // ---- pickers and the patient's schedules ----------------------------------------------------
@@ -384,7 +403,8 @@ private Q_SLOTS:
         QCOMPARE(servicePicker.list()->titleAt(0), u"Terapi Wicara"_s);
         servicePicker.searchInput()->setText(u"0002"_s);
         QCOMPARE(servicePicker.list()->titleAt(0), u"Okupasi Terapi"_s);
-        QCOMPARE(servicePicker.list()->subtitleAt(0), u"Okupasi Terapi \u00B7 NON_PACKAGE \u00B7 Rp 175.000"_s);
+        QCOMPARE(servicePicker.list()->subtitleAt(0),
+                 u"Okupasi Terapi \u00B7 NON_PACKAGE \u00B7 Rp 175.000"_s);
         servicePicker.searchInput()->setText(u"tidak ada"_s);
         QVERIFY(servicePicker.findChild<QWidget *>(u"pickerEmpty"_s)->isVisible());
 
@@ -394,9 +414,11 @@ private Q_SLOTS:
         providerPicker.show();
         QVERIFY(providerPicker.list()->isCheckedAt(1));
         // The full name equals the shown name: no trailing part; a different one follows.
-        QCOMPARE(providerPicker.list()->subtitleAt(0), u"Terapis Wicara \u00B7 ID 2618100015 \u00B7 RME TERAPIS TRP-001"_s);
-        QCOMPARE(providerPicker.list()->subtitleAt(1),
-                 u"Okupasi Terapis \u00B7 ID 2618100031 \u00B7 RME TERAPIS TRP-002 \u00B7 Rizky Firmansyah"_s);
+        QCOMPARE(providerPicker.list()->subtitleAt(0),
+                 u"Terapis Wicara \u00B7 ID 2618100015 \u00B7 RME TERAPIS TRP-001"_s);
+        QCOMPARE(
+            providerPicker.list()->subtitleAt(1),
+            u"Okupasi Terapis \u00B7 ID 2618100031 \u00B7 RME TERAPIS TRP-002 \u00B7 Rizky Firmansyah"_s);
         QTest::keyClicks(providerPicker.searchInput(), u"okupasi"_s);
         QCOMPARE(providerPicker.list()->count(), 1);
         QTest::mouseClick(providerPicker.findChild<QPushButton *>(u"closeButton"_s), Qt::LeftButton);
@@ -414,8 +436,9 @@ private Q_SLOTS:
         QTRY_COMPARE(dialog.serviceCode().value_or(QString()), u"0002"_s);
         QTest::mouseClick(dialog.findChild<QWidget *>(u"serviceField"_s), Qt::LeftButton);
         QTRY_VERIFY(visibleTopLevel(u"servicePickerDialog"_s));
-        QTest::mouseClick(visibleTopLevel(u"servicePickerDialog"_s)->findChild<QPushButton *>(u"closeButton"_s),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            visibleTopLevel(u"servicePickerDialog"_s)->findChild<QPushButton *>(u"closeButton"_s),
+            Qt::LeftButton);
         QTRY_VERIFY(!visibleTopLevel(u"servicePickerDialog"_s));
         QTest::qWait(20);
         QCOMPARE(dialog.serviceCode().value_or(QString()), u"0002"_s);
@@ -424,7 +447,7 @@ private Q_SLOTS:
 
     void thePatientsSchedulesPageByPage()
     {
-        m_portal->scriptHandler("GET", schedulesPath, [](const RecordedRequest &request) {
+        m_portal->scriptHandler("GET", schedulesEndpoint, [](const RecordedRequest &request) {
             if (request.queryValue(u"page"_s) == u"2"_s)
                 return ScriptedAnswer::json(failure(u"server_error"_s, u"Portal sedang sibuk."_s), 500);
             return ScriptedAnswer::json(answer(json(R"({"rows":[
@@ -439,11 +462,14 @@ private Q_SLOTS:
         dialog.show();
         QTRY_VERIFY(!dialog.isLoading());
         QCOMPARE(m_portal->lastRequest().query,
-                 (QList<std::pair<QString, QString>>{{u"mode"_s, u"patient_detail"_s}, {u"no_rm"_s, u"240004"_s},
-                                                     {u"page"_s, u"1"_s}, {u"limit"_s, u"10"_s}}));
+                 (QList<std::pair<QString, QString>>{{u"mode"_s, u"patient_detail"_s},
+                                                     {u"no_rm"_s, u"240004"_s},
+                                                     {u"page"_s, u"1"_s},
+                                                     {u"limit"_s, u"10"_s}}));
         QCOMPARE(dialog.windowTitle(), u"Salsa Kusuma \u00B7 RM 240004"_s);
-        QVERIFY(dialog.findChild<QLabel *>(u"detailSummary"_s)->text().startsWith(
-            u"12 jadwal ditemukan \u00B7 Halaman 1 / 2 \u00B7 10 data/halaman."_s));
+        QVERIFY(dialog.findChild<QLabel *>(u"detailSummary"_s)
+                    ->text()
+                    .startsWith(u"12 jadwal ditemukan \u00B7 Halaman 1 / 2 \u00B7 10 data/halaman."_s));
         auto *table = dialog.findChild<QAbstractItemView *>(u"detailTable"_s);
         QCOMPARE(table->model()->index(0, 0).data().toString(), u"Kamis, 19 Mar 2026\nHari Suci Nyepi"_s);
         QCOMPARE(table->model()->index(0, 3).data().toString(), u"-"_s);

@@ -44,7 +44,7 @@ class TestSchedulesModel : public QObject
     QList<RecordedRequest> requestsOfMode(const QString &mode) const
     {
         QList<RecordedRequest> found;
-        for (const RecordedRequest &request : m_portal->requestsTo(schedulesPath)) {
+        for (const RecordedRequest &request : m_portal->requestsTo(schedulesEndpoint)) {
             if (request.queryValue(u"mode"_s).value_or(QString()) == mode)
                 found.append(request);
         }
@@ -66,11 +66,12 @@ private Q_SLOTS:
         answerMode(u"settings"_s, ScriptedAnswer::json(answer(json(R"({"sunday_enabled":false})"))));
         answerMode(u"patients"_s, ScriptedAnswer::json(answer(patientsPage(1, 2, 240001, 10, 14))));
         answerMode(u"calendar"_s, ScriptedAnswer::json(answer(calendarData())));
-        m_portal->scriptHandler("GET", schedulesPath, [this](const RecordedRequest &request) {
-            return m_answers.value(request.queryValue(u"mode"_s).value_or(QString()),
-                                   ScriptedAnswer::json(failure(u"route_not_found"_s, u"Mode tidak dikenal."_s), 404));
+        m_portal->scriptHandler("GET", schedulesEndpoint, [this](const RecordedRequest &request) {
+            return m_answers.value(
+                request.queryValue(u"mode"_s).value_or(QString()),
+                ScriptedAnswer::json(failure(u"route_not_found"_s, u"Mode tidak dikenal."_s), 404));
         });
-        m_portal->onGet(waitlistPath, ScriptedAnswer::json(answer(waitlistData())));
+        m_portal->onGet(waitlistEndpoint, ScriptedAnswer::json(answer(waitlistData())));
     }
 
     // ---- the requests of the modes --------------------------------------------------------------
@@ -101,8 +102,9 @@ private Q_SLOTS:
         model->setMode(SchedulesModel::Mode::Patients); // a segment clears the search
         QVERIFY(waitLoaded(*model));
         QCOMPARE(model->search(), QString());
-        QCOMPARE(requestsOfMode(u"patients"_s).last().query,
-                 (Query{{u"mode"_s, u"patients"_s}, {u"q"_s, u""_s}, {u"page"_s, u"1"_s}, {u"limit"_s, u"10"_s}}));
+        QCOMPARE(
+            requestsOfMode(u"patients"_s).last().query,
+            (Query{{u"mode"_s, u"patients"_s}, {u"q"_s, u""_s}, {u"page"_s, u"1"_s}, {u"limit"_s, u"10"_s}}));
 
         model->setSearch(u"  salsa  "_s);
         model->runSearch();
@@ -116,7 +118,7 @@ private Q_SLOTS:
 
         model->setMode(SchedulesModel::Mode::Waitlist);
         QVERIFY(waitLoaded(*model));
-        QCOMPARE(m_portal->requestsTo(waitlistPath).last().query,
+        QCOMPARE(m_portal->requestsTo(waitlistEndpoint).last().query,
                  (Query{{u"q"_s, u""_s}, {u"status"_s, u"waiting"_s}}));
         QCOMPARE(model->waitlistRows().first().value(u"waitlist_code"_s).toString(), u"IND-2603-0005"_s);
         // Each mode keeps its own rows.
@@ -129,7 +131,7 @@ private Q_SLOTS:
     void oddAnswersOfTheDailyList_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<int>("rows");  // -1: the load fails and the earlier rows stay
+        QTest::addColumn<int>("rows"); // -1: the load fails and the earlier rows stay
         QTest::newRow("no data") << QByteArray(R"({"ok":true})") << 0;
         QTest::newRow("data without rows") << QByteArray(R"({"ok":true,"data":{}})") << 0;
         QTest::newRow("rows null") << QByteArray(R"({"ok":true,"data":{"rows":null}})") << 0;
@@ -160,7 +162,8 @@ private Q_SLOTS:
     {
         auto model = makeModel();
         QVERIFY(runTask(model->load(), 10s).ok());
-        answerMode(QString(), ScriptedAnswer::json(failure(u"forbidden"_s, u"Akses ditolak untuk Penjadwalan."_s), 403));
+        answerMode(QString(),
+                   ScriptedAnswer::json(failure(u"forbidden"_s, u"Akses ditolak untuk Penjadwalan."_s), 403));
         QVERIFY(runTask(model->load(), 10s).ok());
         QCOMPARE(model->errorMessage(), u"Akses ditolak untuk Penjadwalan."_s);
         QCOMPARE(model->dailyRows().size(), 3);
@@ -190,7 +193,9 @@ private Q_SLOTS:
         QVERIFY(!model->sundayEnabled()); // the calendar refreshes the Sunday flag too
         QVERIFY(model->officialDataAvailable());
         const schedules::CalendarGrid grid = model->calendarGrid();
-        const auto cell = [&grid](int day) { return grid.cells.at(grid.offset + day - 1); };
+        const auto cell = [&grid](int day) {
+            return grid.cells.at(grid.offset + day - 1);
+        };
         QCOMPARE(grid.cells.size(), 42);
         QCOMPARE(cell(19).count, 2);
         QVERIFY(cell(19).holiday);
@@ -215,7 +220,8 @@ private Q_SLOTS:
         auto model = makeModel();
         model->setMode(SchedulesModel::Mode::Calendar);
         QVERIFY(waitLoaded(*model));
-        answerMode(u"calendar"_s, ScriptedAnswer::json(QByteArray(R"({"ok":true,"data":{"holidays":{"x":1}}})")));
+        answerMode(u"calendar"_s,
+                   ScriptedAnswer::json(QByteArray(R"({"ok":true,"data":{"holidays":{"x":1}}})")));
         QVERIFY(runTask(model->load(), 10s).ok());
         QVERIFY(!model->errorMessage().isEmpty());
         QCOMPARE(model->holidays().size(), 2);
@@ -296,7 +302,8 @@ private Q_SLOTS:
         // The three requests travel on connections of their own; December's is among them.
         bool december = false;
         for (const RecordedRequest &request : requestsOfMode(u"calendar"_s))
-            december |= request.query == Query{{u"mode"_s, u"calendar"_s}, {u"year"_s, u"2025"_s}, {u"month"_s, u"12"_s}};
+            december |= request.query ==
+                        Query{{u"mode"_s, u"calendar"_s}, {u"year"_s, u"2025"_s}, {u"month"_s, u"12"_s}};
         QVERIFY(december);
 
         model->setSearch(u"ayu"_s);
@@ -317,7 +324,7 @@ private Q_SLOTS:
         model->setMode(SchedulesModel::Mode::Calendar);
         QVERIFY(waitLoaded(*model));
         // February answers late with its own counts; April answers at once.
-        m_portal->scriptHandler("GET", schedulesPath, [](const RecordedRequest &request) {
+        m_portal->scriptHandler("GET", schedulesEndpoint, [](const RecordedRequest &request) {
             if (request.queryValue(u"month"_s) == u"2"_s)
                 return ScriptedAnswer::json(answer(json(R"({"schedule_counts":{"2026-02-02":9}})")))
                     .withDelay(400ms);
@@ -359,12 +366,14 @@ private Q_SLOTS:
 
     void stagingSendsThePlan()
     {
-        m_portal->onPost(validationsPath, ScriptedAnswer::json(answer({})));
+        m_portal->onPost(validationsEndpoint, ScriptedAnswer::json(answer({})));
         auto model = makeModel();
         QVERIFY(runTask(model->stageValidation(7), 10s).ok());
-        QCOMPARE(m_portal->lastRequest().body, QByteArray(R"({"action":"stage_existing","schedule_plan_id":7})"));
-        m_portal->onPost(validationsPath,
-                         ScriptedAnswer::json(failure(u"already_linked"_s, u"Pola sudah terkait data aktif."_s), 422));
+        QCOMPARE(m_portal->lastRequest().body,
+                 QByteArray(R"({"action":"stage_existing","schedule_plan_id":7})"));
+        m_portal->onPost(
+            validationsEndpoint,
+            ScriptedAnswer::json(failure(u"already_linked"_s, u"Pola sudah terkait data aktif."_s), 422));
         const auto refused = runTask(model->stageValidation(7), 10s);
         QVERIFY(refused.error);
     }

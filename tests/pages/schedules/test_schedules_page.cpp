@@ -46,7 +46,8 @@ QStringList entries(QMenu *menu)
 {
     QStringList texts;
     for (QAction *action : menu->actions())
-        texts.append(action->isSeparator() ? u"|"_s : action->text() + (action->isEnabled() ? u""_s : u"(x)"_s));
+        texts.append(action->isSeparator() ? u"|"_s
+                                           : action->text() + (action->isEnabled() ? u""_s : u"(x)"_s));
     return texts;
 }
 
@@ -95,10 +96,10 @@ private Q_SLOTS:
         m_answers.insert(u"settings"_s, ScriptedAnswer::json(answer(json(R"({"sunday_enabled":false})"))));
         m_answers.insert(u"patients"_s, ScriptedAnswer::json(answer(patientsPage(1, 2, 240001, 10, 14))));
         m_answers.insert(u"calendar"_s, ScriptedAnswer::json(answer(calendarData())));
-        m_portal->scriptHandler("GET", schedulesPath, [this](const RecordedRequest &request) {
+        m_portal->scriptHandler("GET", schedulesEndpoint, [this](const RecordedRequest &request) {
             return m_answers.value(request.queryValue(u"mode"_s).value_or(QString()));
         });
-        m_portal->onGet(waitlistPath, ScriptedAnswer::json(answer(waitlistData())));
+        m_portal->onGet(waitlistEndpoint, ScriptedAnswer::json(answer(waitlistData())));
     }
 
     void cleanup()
@@ -181,41 +182,45 @@ private Q_SLOTS:
         auto page = openPage();
         QVERIFY(page);
         QTest::mouseClick(page->findChild<QPushButton *>(u"recurringScheduleButton"_s), Qt::LeftButton);
-        QCOMPARE(noticeText(page.get()),
-                 u"Jadwal Tetap (pola mingguan dan paket lanjutan) sedang disiapkan dan hadir pada pembaruan berikutnya."_s);
+        QCOMPARE(
+            noticeText(page.get()),
+            u"Jadwal Tetap (pola mingguan dan paket lanjutan) sedang disiapkan dan hadir pada pembaruan berikutnya."_s);
         page->runScheduleAction(ScheduleAction::ManagePatientSchedules, page->model()->dailyRows().first());
         QVERIFY(noticeText(page.get()).startsWith(u"Pengarsipan beberapa jadwal sekaligus"_s));
     }
 
     void stagingAsksSendsAndTells()
     {
-        m_portal->onPost(validationsPath, ScriptedAnswer::json(answer({})));
+        m_portal->onPost(validationsEndpoint, ScriptedAnswer::json(answer({})));
         auto page = openPage();
         QVERIFY(page);
-        const int loads = int(m_portal->requestsTo(schedulesPath).size());
+        const int loads = int(m_portal->requestsTo(schedulesEndpoint).size());
         // A one-off schedule has no plan: told, nothing asked.
         page->runScheduleAction(ScheduleAction::StageValidation, page->model()->dailyRows().at(0));
-        QCOMPARE(noticeText(page.get()),
-                 u"Jadwal harian ini belum terkait pola/paket. Gunakan Jadwal Tetap untuk membuat draf validasi."_s);
+        QCOMPARE(
+            noticeText(page.get()),
+            u"Jadwal harian ini belum terkait pola/paket. Gunakan Jadwal Tetap untuk membuat draf validasi."_s);
         page->runScheduleAction(ScheduleAction::StageValidation, page->model()->dailyRows().at(1));
         QMessageBox *box = nullptr;
         QTRY_VERIFY((box = page->findChild<QMessageBox *>(u"confirmDialog"_s)) && box->isVisible());
         QCOMPARE(box->windowTitle(), u"Masukkan pola jadwal ke Validasi Layanan?"_s);
         QTest::mouseClick(box->findChild<QPushButton *>(u"confirmButton"_s), Qt::LeftButton);
         QTRY_COMPARE(noticeText(page.get()), u"Pola jadwal terdaftar untuk Validasi Layanan."_s);
-        QCOMPARE(m_portal->requestsTo(validationsPath).last().body,
+        QCOMPARE(m_portal->requestsTo(validationsEndpoint).last().body,
                  QByteArray(R"({"action":"stage_existing","schedule_plan_id":7})"));
-        QTRY_COMPARE(int(m_portal->requestsTo(schedulesPath).size()), loads + 1); // reloaded
+        QTRY_COMPARE(int(m_portal->requestsTo(schedulesEndpoint).size()), loads + 1); // reloaded
 
-        m_portal->onPost(validationsPath,
-                         ScriptedAnswer::json(failure(u"already_linked"_s, u"Pola sudah terkait data aktif."_s), 409));
+        m_portal->onPost(
+            validationsEndpoint,
+            ScriptedAnswer::json(failure(u"already_linked"_s, u"Pola sudah terkait data aktif."_s), 409));
         QTRY_VERIFY(!page->model()->isLoading());
         page->runScheduleAction(ScheduleAction::StageValidation, page->model()->dailyRows().at(1));
         QTRY_VERIFY((box = page->findChild<QMessageBox *>(u"confirmDialog"_s)) && box->isVisible());
         QTest::mouseClick(box->findChild<QPushButton *>(u"confirmButton"_s), Qt::LeftButton);
-        QTRY_COMPARE(noticeText(page.get()), u"Tidak dapat memasukkan ke validasi: Pola sudah terkait data aktif."_s);
+        QTRY_COMPARE(noticeText(page.get()),
+                     u"Tidak dapat memasukkan ke validasi: Pola sudah terkait data aktif."_s);
         QTest::qWait(100);
-        QCOMPARE(int(m_portal->requestsTo(schedulesPath).size()), loads + 1); // no reload after a refusal
+        QCOMPARE(int(m_portal->requestsTo(schedulesEndpoint).size()), loads + 1); // no reload after a refusal
     }
 
     void theCalendarOpensADay()
@@ -233,9 +238,12 @@ private Q_SLOTS:
         QVERIFY(calendar->isVisible());
         QVERIFY(!page->findChild<QWidget *>(u"searchRow"_s)->isVisible());
         QVERIFY(page->findChild<QPushButton *>(u"fullScreenButton"_s)->isVisible());
-        QVERIFY(page->findChild<QLabel *>(u"sundayNotice"_s)->text().endsWith(u"NONAKTIF dan jadwal baru hari Minggu akan ditolak."_s));
-        QCOMPARE(page->findChild<QLabel *>(u"officialDataNotice"_s)->text(),
-                 u"Master tanggal merah pemerintah untuk 2026 belum tersedia. Kalender tetap dapat dipakai, tetapi auto-geser hanya berlaku pada tanggal merah yang sudah tersimpan di server."_s);
+        QVERIFY(page->findChild<QLabel *>(u"sundayNotice"_s)
+                    ->text()
+                    .endsWith(u"NONAKTIF dan jadwal baru hari Minggu akan ditolak."_s));
+        QCOMPARE(
+            page->findChild<QLabel *>(u"officialDataNotice"_s)->text(),
+            u"Master tanggal merah pemerintah untuk 2026 belum tersedia. Kalender tetap dapat dipakai, tetapi auto-geser hanya berlaku pada tanggal merah yang sudah tersimpan di server."_s);
         QVERIFY(page->findChild<QLabel *>(u"officialDataNotice"_s)->isVisible());
         QCOMPARE(CalendarMonthView::describeCell(calendar->grid().cells.at(calendar->grid().offset + 18)),
                  u"Kamis, 19 Maret 2026, LIBUR NASIONAL Hari Suci Nyepi, 2 jadwal"_s);
@@ -244,7 +252,7 @@ private Q_SLOTS:
         QTest::mouseClick(calendar, Qt::LeftButton, {}, calendar->cellRect(index).center());
         QCOMPARE(page->model()->mode(), SchedulesModel::Mode::Schedule);
         QTRY_VERIFY(!page->model()->isLoading());
-        QCOMPARE(m_portal->requestsTo(schedulesPath).last().queryValue(u"date_from"_s), u"2026-03-16"_s);
+        QCOMPARE(m_portal->requestsTo(schedulesEndpoint).last().queryValue(u"date_from"_s), u"2026-03-16"_s);
 
         // The keyboard: Page Down to the next month, arrows and Enter to a day.
         QTest::mouseClick(page->findChild<QPushButton *>(u"modeCalendar"_s), Qt::LeftButton);
@@ -263,7 +271,8 @@ private Q_SLOTS:
 
     void aFailedLoadShowsTheErrorAndRetries()
     {
-        m_answers.insert(QString(), ScriptedAnswer::json(failure(u"server_error"_s, u"Portal sedang sibuk."_s), 500));
+        m_answers.insert(QString(),
+                         ScriptedAnswer::json(failure(u"server_error"_s, u"Portal sedang sibuk."_s), 500));
         auto page = openPage();
         QVERIFY(page);
         auto *error = page->findChild<QWidget *>(u"errorView"_s);
@@ -283,7 +292,8 @@ private Q_SLOTS:
         QTest::mouseClick(page->findChild<QPushButton *>(u"modePatients"_s), Qt::LeftButton);
         QTRY_VERIFY(!page->model()->isLoading());
         QCOMPARE(page->findChild<QLabel *>(u"patientTotal"_s)->text(), u"14 pasien terjadwal"_s);
-        QCOMPARE(page->findChild<QLabel *>(u"patientPageLabel"_s)->text(), u"Halaman 1 / 2 \u00B7 10 data/halaman"_s);
+        QCOMPARE(page->findChild<QLabel *>(u"patientPageLabel"_s)->text(),
+                 u"Halaman 1 / 2 \u00B7 10 data/halaman"_s);
         auto *manage = page->findChild<QPushButton *>(u"manageSelectedButton"_s);
         QVERIFY(!manage->isVisible());
         const QList<QCheckBox *> ticks = page->findChildren<QCheckBox *>(u"patientTick"_s);
