@@ -3,6 +3,7 @@
 #include "core/session/session_controller.h"
 #include "pages/cashier/cashier_page.h"
 #include "pages/cashier_shift/cashier_shift_page.h"
+#include "pages/schedules/schedules_page.h"
 #include "pages/dashboard/dashboard_page.h"
 #include "pages/expenses/expenses_page.h"
 #include "pages/invoices/invoices_page.h"
@@ -497,6 +498,8 @@ QWidget *MainShell::buildPage(const NavItem &item)
         return new ServicesPage(m_controller->api());
     if (item.key == u"sktm"_s)
         return new SktmPage(m_controller->api());
+    if (item.key == u"schedules"_s)
+        return new SchedulesPage(m_controller->api());
 
     auto *page = new EmptyState(item.label,
                                 u"Halaman "_s + item.label +

@@ -1,0 +1,20 @@
+#pragma once
+
+class PortalContext;
+class PortalRouter;
+
+// The scheduling endpoints:
+// - /api/v1/ms/schedules: GET with mode (daily list by default, "patients", "calendar",
+//   "settings", "patient_detail", "archive_status", "archive_capabilities"); POST creates a
+//   schedule (directly or from the waitlist) or, with "action", edits, reschedules, sets the
+//   status of or archives one;
+// - /api/v1/ms/schedule-options: the services and providers that a schedule may name;
+// - /api/v1/ms/schedule-patients: the patient register as the schedule dialogs search it;
+// - /api/v1/ms/schedule-waitlist: GET, the waiting new patients.
+namespace SchedulesEndpoint {
+
+void registerRoutes(PortalRouter &router, PortalContext &context);
+// The look-ups (options, patients, waitlist); registerRoutes() includes them.
+void registerLookupRoutes(PortalRouter &router, PortalContext &context);
+
+} // namespace SchedulesEndpoint
