@@ -4,8 +4,8 @@
 const QList<PortalFamily> &portalFamilies()
 {
     static const QList<PortalFamily> families = {
-        identityFamily(), servicesFamily(), patientsFamily(), billingFamily(),
-        cashierFamily(),  schedulesFamily(), dashboardFamily(),
+        identityFamily(),        servicesFamily(), patientsFamily(),  billingFamily(),
+        patientServicesFamily(), cashierFamily(),  schedulesFamily(), dashboardFamily(),
     };
     return families;
 }

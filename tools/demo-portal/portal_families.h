@@ -21,12 +21,13 @@ struct PortalFamily
 };
 
 // Each family's own file defines its entry.
-PortalFamily identityFamily();  // identity_family.cpp: clinic, roles, employees, pairings, sessions
-PortalFamily servicesFamily();  // services_family.cpp: the service catalogue and the therapists
-PortalFamily patientsFamily();  // patients_family.cpp: patients, SKTM certificates, visits
-PortalFamily billingFamily();   // billing_family.cpp: invoices, their items, payments, their parts
-PortalFamily cashierFamily();   // cashier_family.cpp: shifts, vouchers, attendance, idempotency keys
-PortalFamily schedulesFamily(); // schedules_family.cpp: therapy schedules
-PortalFamily dashboardFamily(); // dashboard_endpoint.cpp: no tables of its own
+PortalFamily identityFamily();        // identity_family.cpp: clinic, roles, employees, pairings, sessions
+PortalFamily servicesFamily();        // services_family.cpp: the service catalogue and the therapists
+PortalFamily patientsFamily();        // patients_family.cpp: patients, SKTM certificates, visits
+PortalFamily billingFamily();         // billing_family.cpp: invoices, their items, payments, their parts
+PortalFamily patientServicesFamily(); // patient_services_family.cpp: patient services, validations
+PortalFamily cashierFamily();         // cashier_family.cpp: shifts, vouchers, attendance, idempotency keys
+PortalFamily schedulesFamily();       // schedules_family.cpp: therapy schedules
+PortalFamily dashboardFamily();       // dashboard_endpoint.cpp: no tables of its own
 
 const QList<PortalFamily> &portalFamilies();
