@@ -3,6 +3,7 @@
 #include "core/api/api_exception.h"
 #include "core/api/api_number.h"
 #include "core/format/format.h"
+#include "pages/cashier/payment_calculation.h"
 #include "pages/cashier_shift/shift_dialog_parts.h"
 #include "ui/hard_shadow_frame.h"
 #include "ui/icons.h"
@@ -201,6 +202,11 @@ QList<CheckoutSuccessDialog::Row> CheckoutSuccessDialog::rows(const QJsonObject 
         }
         return fallback;
     };
+    // The portal's figures as it sent them: a total with cents is paid to the cent by a non-cash
+    // line, so rounding it here would show a sum that was not paid.
+    const auto money = [](const QJsonValue &value) {
+        return Cashier::rupiahText(apiNumber(value).value_or(0.0));
+    };
 
     QList<Row> result{
         {u"No. Transaksi"_s, compactName(data.value(u"transaction_no"_s))},
@@ -208,16 +214,16 @@ QList<CheckoutSuccessDialog::Row> CheckoutSuccessDialog::rows(const QJsonObject 
         {u"Jenis"_s, typeOf(data)},
         {u"Pasien"_s,
          compactName(data.value(u"patient_name"_s)) + u" \u00B7 RM "_s + compactName(data.value(u"no_rm"_s))},
-        {u"Total Tagihan"_s, idr(grand)},
-        {u"Masuk Pembayaran"_s, idr(firstPresent({u"amount_paid"_s}, grand))},
-        {u"Uang Diterima"_s, idr(firstPresent({u"amount_received"_s, u"amount_paid"_s}, grand))},
+        {u"Total Tagihan"_s, money(grand)},
+        {u"Masuk Pembayaran"_s, money(firstPresent({u"amount_paid"_s}, grand))},
+        {u"Uang Diterima"_s, money(firstPresent({u"amount_received"_s, u"amount_paid"_s}, grand))},
     };
     const double change = amountOf(data, u"change_amount"_s);
     if (change > moneyTolerance)
-        result.append({u"Kembalian"_s, idr(change)});
+        result.append({u"Kembalian"_s, Cashier::rupiahText(change)});
     if (isInstallment(data)) {
         // The derived figure equals "outstanding_amount" whenever the portal sends it.
-        result.append({u"Sisa Tagihan"_s, idr(amounts(data).outstanding)});
+        result.append({u"Sisa Tagihan"_s, Cashier::rupiahText(amounts(data).outstanding)});
         const QString due = valueText(data.value(u"due_at"_s)).trimmed();
         if (!due.isEmpty())
             result.append({u"Jatuh Tempo"_s, due});
@@ -227,10 +233,10 @@ QList<CheckoutSuccessDialog::Row> CheckoutSuccessDialog::rows(const QJsonObject 
     for (const QJsonObject &payment : paymentsOf(data)) {
         const double received =
             numberOf(payment, u"amount_received"_s).value_or(amountOf(payment, u"amount"_s));
-        QString entry = valueText(payment.value(u"method"_s)) + u" "_s + idr(received);
+        QString entry = valueText(payment.value(u"method"_s)) + u" "_s + Cashier::rupiahText(received);
         const double paymentChange = amountOf(payment, u"change_amount"_s);
         if (paymentChange > moneyTolerance)
-            entry += u" (kembali "_s + idr(paymentChange) + u")"_s;
+            entry += u" (kembali "_s + Cashier::rupiahText(paymentChange) + u")"_s;
         payments.append(entry);
     }
     result.append(

@@ -332,6 +332,23 @@ private Q_SLOTS:
             QVERIFY2(row.label != u"Sisa Tagihan"_s && row.label != u"Kembalian"_s, qPrintable(row.label));
     }
 
+    void rowsShowTheCentsOfAFractionalTotal()
+    {
+        // 12.25 % off Rp 175.000, paid to the cent by one QRIS line: nothing shows rounded.
+        const QJsonObject data{
+            {u"transaction_type"_s, u"LUNAS"_s},
+            {u"quote"_s, QJsonObject{{u"grand_total"_s, 153562.5}}},
+            {u"amount_paid"_s, 153562.5},
+            {u"amount_received"_s, u"153562.50"_s},
+            {u"payments"_s, QJsonArray{QJsonObject{{u"method"_s, u"QRIS"_s}, {u"amount"_s, 153562.5}}}},
+        };
+        const Rows rows = CheckoutSuccessDialog::rows(data);
+        QVERIFY(rows.contains(CheckoutSuccessDialog::Row{u"Total Tagihan"_s, u"Rp 153.562,50"_s}));
+        QVERIFY(rows.contains(CheckoutSuccessDialog::Row{u"Masuk Pembayaran"_s, u"Rp 153.562,50"_s}));
+        QVERIFY(rows.contains(CheckoutSuccessDialog::Row{u"Uang Diterima"_s, u"Rp 153.562,50"_s}));
+        QVERIFY(rows.contains(CheckoutSuccessDialog::Row{u"Pembayaran"_s, u"QRIS Rp 153.562,50"_s}));
+    }
+
     // ---- printing -------------------------------------------------------------------------
 
     void printsTheReceiptTwiceAndTheInvoice()
