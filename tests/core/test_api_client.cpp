@@ -718,11 +718,13 @@ private Q_SLOTS:
     void connectionFailures_data()
     {
         QTest::addColumn<QString>("baseUrl"); // %1 = port of the scripted portal, %2 = a closed port
-        QTest::newRow("refused") << u"http://127.0.0.1:%2"_s;
-        QTest::newRow("closed without answer") << u"http://127.0.0.1:%1"_s;
-        QTest::newRow("no address") << u""_s;
-        QTest::newRow("no host") << u"http://"_s;
-        QTest::newRow("unknown scheme") << u"gopher://127.0.0.1:%1"_s;
+        QTest::addColumn<QString>("explained"); // the Indonesian words after the first line, if any
+        QTest::newRow("refused") << u"http://127.0.0.1:%2"_s << u"Server menolak koneksi"_s;
+        QTest::newRow("closed without answer")
+            << u"http://127.0.0.1:%1"_s << u"Server menutup koneksi sebelum menjawab."_s;
+        QTest::newRow("no address") << u""_s << QString();
+        QTest::newRow("no host") << u"http://"_s << QString();
+        QTest::newRow("unknown scheme") << u"gopher://127.0.0.1:%1"_s << QString();
     }
     void connectionFailures()
     {
@@ -741,6 +743,12 @@ private Q_SLOTS:
         QVERIFY2(error->message().startsWith(connectionPrefix), qPrintable(error->message()));
         QVERIFY(!error->statusCode().has_value());
         QVERIFY(!error->errorCode().has_value());
+        // The staff read what happened in their language; Qt's text follows in brackets.
+        QFETCH(QString, explained);
+        if (!explained.isEmpty()) {
+            const QString detail = error->message().section(u'\n', 1);
+            QVERIFY2(detail.startsWith(explained) && detail.endsWith(u")"_s), qPrintable(detail));
+        }
     }
 
     // --- TLS ------------------------------------------------------------------------------

@@ -26,6 +26,42 @@ constexpr int maxRedirects = 5;
 const QString connectionMessage =
     u"Tidak dapat terhubung ke server. Periksa URL Zavize Diveve dan jaringan."_s;
 
+// The staff read the first words; Qt's own text stays behind them for whoever supports the clinic.
+QString transportFailureText(const QNetworkReply &reply)
+{
+    QString what;
+    switch (reply.error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        what = u"Server menolak koneksi (layanan tidak berjalan di alamat ini)."_s;
+        break;
+    case QNetworkReply::RemoteHostClosedError:
+        what = u"Server menutup koneksi sebelum menjawab."_s;
+        break;
+    case QNetworkReply::HostNotFoundError:
+        what = u"Nama server tidak ditemukan. Periksa penulisan alamat dan DNS."_s;
+        break;
+    case QNetworkReply::TimeoutError:
+        what = u"Waktu koneksi habis."_s;
+        break;
+    case QNetworkReply::SslHandshakeFailedError:
+        what = u"Koneksi aman (TLS) gagal: sertifikat server tidak dipercaya atau protokolnya tidak cocok."_s;
+        break;
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        what = u"Jaringan komputer ini sedang terputus."_s;
+        break;
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        what = u"Proxy jaringan tidak dapat dihubungi."_s;
+        break;
+    default:
+        return reply.errorString();
+    }
+    return what + u" ("_s + reply.errorString() + u")"_s;
+}
+
 const QStringList suffixes = {
     u"/api/v1/auth/employee-login"_s, u"/api/v1/auth/employee-login.php"_s,
     u"/api/v1/auth/clinic-login"_s,   u"/api/v1/auth/clinic-login.php"_s,
@@ -258,7 +294,7 @@ QCoro::Task<RawResponse> exchange(QByteArray method, QUrl url, QByteArray body, 
     const bool transportFailure =
         error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
     if (!statusAttribute.isValid() || transportFailure)
-        throw ApiException(connectionMessage + u"\n"_s + reply->errorString());
+        throw ApiException(connectionMessage + u"\n"_s + transportFailureText(*reply));
 
     RawResponse response;
     response.status = statusAttribute.toInt();
