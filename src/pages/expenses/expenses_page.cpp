@@ -9,6 +9,7 @@
 #include "ui/hard_shadow_frame.h"
 #include "ui/metric_card.h"
 #include "ui/notice.h"
+#include "ui/page_frame.h"
 #include "ui/page_header.h"
 #include "ui/theme.h"
 
@@ -18,7 +19,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -26,7 +26,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int pageMargin = 24;
 constexpr Icons::Code walletIcon = 0xe850;
 constexpr Icons::Code categoryIcon = 0xe574;
 constexpr Icons::Code cancelIcon = 0xe5c9;
@@ -195,7 +194,7 @@ void ExpensesPage::build()
     auto *content = new QWidget;
     content->setObjectName(u"expensesContent"_s);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
+    column->setContentsMargins(PageFrame::margin, PageFrame::margin, PageFrame::margin, PageFrame::margin);
     column->setSpacing(14);
     column->addWidget(m_header);
     column->addWidget(m_progress);
@@ -211,15 +210,7 @@ void ExpensesPage::build()
     column->addWidget(historyCard);
     column->addWidget(closing);
     column->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(u"expensesScroll"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    PageFrame::scrollingPage(this, content, u"expensesScroll"_s);
 
     auto *refresh = new QShortcut(QKeySequence::Refresh, this);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);

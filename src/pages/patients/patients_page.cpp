@@ -11,6 +11,7 @@
 #include "ui/hard_shadow_frame.h"
 #include "ui/icons.h"
 #include "ui/notice.h"
+#include "ui/page_frame.h"
 #include "ui/page_header.h"
 #include "ui/patient_card_dialog.h"
 #include "ui/search_toolbar.h"
@@ -28,7 +29,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -38,7 +38,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int pageMargin = 24;
 constexpr int recordRole = Qt::UserRole + 1;
 // Room that the table adds to every column's content. Names and guardians take what is left of
 // the width (at least this much) and end with an ellipsis, so that the card button stays in view
@@ -229,30 +228,9 @@ PatientsPage::PatientsPage(ApiClient api, QWidget *parent)
     m_states->addWidget(m_emptyState);
     m_states->addWidget(m_listView);
 
-    HardShadowFrame *card = Theme::makeCard();
-    card->setObjectName(u"patientsCard"_s);
-    auto *cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(18, 16, 18, 18);
-    cardLayout->addWidget(m_states);
-
-    auto *content = new QWidget;
-    content->setObjectName(u"patientsContent"_s);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
-    column->setSpacing(18);
-    column->addWidget(header);
-    column->addWidget(m_search);
-    column->addWidget(card);
-    column->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(u"patientsScroll"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    HardShadowFrame *card = PageFrame::card(m_states, u"patientsCard"_s);
+    PageFrame::scrollingPage(this, PageFrame::column({header, m_search, card}, u"patientsContent"_s),
+                             u"patientsScroll"_s);
 
     connect(m_search, &SearchToolbar::searched, m_model, &PatientsModel::search);
     // Also the clear button's change, which is no edit: an emptied field lists everyone again.

@@ -8,6 +8,7 @@
 #include "ui/fitted_table_view.h"
 #include "ui/hard_shadow_frame.h"
 #include "ui/icons.h"
+#include "ui/page_frame.h"
 #include "ui/page_header.h"
 #include "ui/table_cell_delegates.h"
 #include "ui/theme.h"
@@ -16,7 +17,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -26,7 +26,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int pageMargin = 24;
 constexpr int rowHeight = 46;
 // Room that the table adds to every column's content. The names take what is left of the width
 // (at least this much) and end long ones with an ellipsis, so that the package contents stay in
@@ -127,29 +126,8 @@ ServicesPage::ServicesPage(ApiClient api, QWidget *parent)
     m_states->addWidget(m_errorState);
     m_states->addWidget(m_emptyState);
     m_states->addWidget(m_listView);
-    HardShadowFrame *card = Theme::makeCard();
-    card->setObjectName(u"servicesCard"_s);
-    auto *cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(18, 16, 18, 18);
-    cardLayout->addWidget(m_states);
-
-    auto *content = new QWidget;
-    content->setObjectName(u"servicesContent"_s);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
-    column->setSpacing(18);
-    column->addWidget(header);
-    column->addWidget(card);
-    column->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(u"servicesScroll"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    HardShadowFrame *card = PageFrame::card(m_states, u"servicesCard"_s);
+    PageFrame::scrollingPage(this, PageFrame::column({header, card}, u"servicesContent"_s), u"servicesScroll"_s);
 
     connect(m_refreshButton, &QPushButton::clicked, m_model, &ServicesModel::reload);
     auto *refresh = new QShortcut(QKeySequence::Refresh, this);

@@ -8,6 +8,7 @@
 #include "ui/fitted_table_view.h"
 #include "ui/hard_shadow_frame.h"
 #include "ui/icons.h"
+#include "ui/page_frame.h"
 #include "ui/page_header.h"
 #include "ui/search_toolbar.h"
 #include "ui/table_cell_delegates.h"
@@ -15,7 +16,6 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -24,7 +24,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int pageMargin = 24;
 constexpr int rowHeight = 54;
 constexpr int columnPadding = 24;
 
@@ -108,30 +107,8 @@ SktmPage::SktmPage(ApiClient api, QWidget *parent)
     m_states->addWidget(m_errorState);
     m_states->addWidget(m_emptyState);
     m_states->addWidget(m_table);
-    HardShadowFrame *card = Theme::makeCard();
-    card->setObjectName(u"sktmCard"_s);
-    auto *cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(18, 16, 18, 18);
-    cardLayout->addWidget(m_states);
-
-    auto *content = new QWidget;
-    content->setObjectName(u"sktmContent"_s);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
-    column->setSpacing(18);
-    column->addWidget(m_header);
-    column->addWidget(m_search);
-    column->addWidget(card);
-    column->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(u"sktmScroll"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    HardShadowFrame *card = PageFrame::card(m_states, u"sktmCard"_s);
+    PageFrame::scrollingPage(this, PageFrame::column({m_header, m_search, card}, u"sktmContent"_s), u"sktmScroll"_s);
 
     connect(m_search->input(), &QLineEdit::textChanged, m_model, &SktmModel::setSearchText);
     connect(m_search, &SearchToolbar::searched, m_model, &SktmModel::reload);

@@ -10,6 +10,7 @@
 #include "ui/fitted_table_view.h"
 #include "ui/hard_shadow_frame.h"
 #include "ui/icons.h"
+#include "ui/page_frame.h"
 #include "ui/page_header.h"
 #include "ui/search_toolbar.h"
 #include "ui/table_cell_delegates.h"
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -32,7 +32,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int pageMargin = 24;
 constexpr int rowHeight = 54;
 // Room that the table adds to every column's content; the services column takes what is left of
 // the width and ends long names with an ellipsis, so that all eight columns fit a desk's screen.
@@ -242,31 +241,9 @@ VisitsPage::VisitsPage(ApiClient api, QString pairedClinicCode, QWidget *parent)
     m_states->addWidget(m_errorState);
     m_states->addWidget(m_emptyState);
     m_states->addWidget(m_listView);
-    HardShadowFrame *listCard = Theme::makeCard();
-    listCard->setObjectName(u"visitsCard"_s);
-    auto *listCardLayout = new QVBoxLayout(listCard);
-    listCardLayout->setContentsMargins(18, 16, 18, 18);
-    listCardLayout->addWidget(m_states);
-
-    auto *content = new QWidget;
-    content->setObjectName(u"visitsContent"_s);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(pageMargin, pageMargin, pageMargin, pageMargin);
-    column->setSpacing(18);
-    column->addWidget(header);
-    column->addWidget(scanCard);
-    column->addWidget(m_search);
-    column->addWidget(listCard);
-    column->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(u"visitsScroll"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    HardShadowFrame *listCard = PageFrame::card(m_states, u"visitsCard"_s);
+    PageFrame::scrollingPage(this, PageFrame::column({header, scanCard, m_search, listCard}, u"visitsContent"_s),
+                             u"visitsScroll"_s);
 
     // Enter from the scanner (or the keyboard) submits the field's text as it is at that moment.
     connect(m_scanInput, &QLineEdit::returnPressed, this,
