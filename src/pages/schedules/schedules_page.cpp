@@ -5,6 +5,7 @@
 #include "pages/schedules/calendar_month_view.h"
 #include "pages/schedules/delete_schedule_dialog.h"
 #include "pages/schedules/direct_schedule_dialog.h"
+#include "pages/schedules/recurring_schedule_dialog.h"
 #include "pages/schedules/edit_schedule_dialog.h"
 #include "pages/schedules/reschedule_schedule_dialog.h"
 #include "pages/schedules/schedule_dialog.h"
@@ -153,7 +154,8 @@ SchedulesPage::SchedulesPage(ApiClient api, SchedulesModel::Clock clock, QWidget
         {m_sundayButton, m_directButton, m_recurringButton, m_fullScreenButton, m_addWaitlistButton});
     connect(m_sundayButton, &QPushButton::clicked, this, [this] { comingSoon(settingsFeature); });
     connect(m_directButton, &QPushButton::clicked, this, [this] { QCoro::connect(addDirectSchedule(), this, [] {}); });
-    connect(m_recurringButton, &QPushButton::clicked, this, [this] { comingSoon(recurringFeature); });
+    connect(m_recurringButton, &QPushButton::clicked, this,
+            [this] { QCoro::connect(openRecurring(std::nullopt, std::nullopt, false), this, [] {}); });
     connect(m_fullScreenButton, &QPushButton::clicked, this, [this] { comingSoon(fullScreenFeature); });
     connect(m_addWaitlistButton, &QPushButton::clicked, this, [this] { comingSoon(waitlistFeature); });
 
@@ -267,7 +269,7 @@ SchedulesPage::SchedulesPage(ApiClient api, SchedulesModel::Clock clock, QWidget
     connect(m_patients, &ScheduledPatientsPanel::stagingRequested, this,
             [this](const QJsonObject &patient) { QCoro::connect(stageScheduledPatient(patient), this, [] {}); });
     connect(m_patients, &ScheduledPatientsPanel::continuationRequested, this,
-            [this](const QJsonObject &) { comingSoon(recurringFeature); });
+            [this](const QJsonObject &patient) { continuePackage(patient); });
     connect(m_patients, &ScheduledPatientsPanel::archiveRequested, this,
             [this](const QList<QJsonObject> &) { comingSoon(archiveFeature); });
     connect(m_patients, &ScheduledPatientsPanel::contextMenuRequested, this, &SchedulesPage::openPatientMenu);
@@ -511,7 +513,7 @@ void SchedulesPage::openPatientMenu(const QJsonObject &patient, const QPoint &gl
     connect(menu->addAction(u"Lihat semua jadwal pasien"_s), &QAction::triggered, this,
             [this, patient] { QCoro::connect(openScheduledPatient(patient), this, [] {}); });
     connect(menu->addAction(u"Lanjut paket / ubah pola"_s), &QAction::triggered, this,
-            [this] { comingSoon(recurringFeature); });
+            [this, patient] { continuePackage(patient); });
     connect(menu->addAction(u"Pilih jadwal untuk diarsipkan"_s), &QAction::triggered, this,
             [this] { comingSoon(archiveFeature); });
     menu->popup(globalPos);
@@ -523,7 +525,7 @@ void SchedulesPage::runScheduleAction(ScheduleAction action, const QJsonObject &
 {
     switch (action) {
     case ScheduleAction::ContinuePackage:
-        comingSoon(recurringFeature);
+        continuePackage(schedule);
         return;
     case ScheduleAction::ManagePatientSchedules:
         comingSoon(archiveFeature);
@@ -670,6 +672,38 @@ QCoro::Task<void> SchedulesPage::addDirectSchedule()
     if (!self || result != QDialog::Accepted)
         co_return;
     m_model->setMode(Mode::Schedule);
+}
+
+void SchedulesPage::continuePackage(const QJsonObject &record)
+{
+    const QJsonObject patient{{u"id"_s, record.value(u"patient_external_id"_s)},
+                              {u"no_rm"_s, record.value(u"no_rm"_s)},
+                              {u"nama_pasien"_s, record.value(u"patient_name_snapshot"_s)}};
+    QString code = valueText(record.value(u"package_service_code"_s));
+    if (code.isEmpty() || code == u"-"_s)
+        code = valueText(record.value(u"service_code"_s));
+    QCoro::connect(openRecurring(patient, code.isEmpty() || code == u"-"_s ? std::nullopt : std::optional(code), true),
+                   this, [] {});
+}
+
+QCoro::Task<void> SchedulesPage::openRecurring(std::optional<QJsonObject> patient, std::optional<QString> serviceCode,
+                                               bool continuation)
+{
+    QPointer self(this);
+    RecurringDialogInputs inputs;
+    inputs.startDate = m_model->selectedDate().date();
+    inputs.sundayEnabled = m_model->sundayEnabled();
+    inputs.patient = std::move(patient);
+    inputs.serviceCode = std::move(serviceCode);
+    inputs.continuation = continuation;
+    QPointer<QDialog> dialog(new RecurringScheduleDialog(m_model->api(), inputs, this));
+    const std::optional<int> result = co_await openAndWait(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    showNotice(this, u"Jadwal Tetap berhasil dibuat dan menunggu Validasi Layanan."_s);
+    m_model->reload();
 }
 
 void SchedulesPage::runWaitlistAction(WaitlistAction action, const QJsonObject &entry)

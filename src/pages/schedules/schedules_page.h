@@ -57,6 +57,11 @@ private:
     QCoro::Task<void> stageScheduledPatient(QJsonObject patient);
     QCoro::Task<void> openScheduledPatient(QJsonObject patient);
     QCoro::Task<void> addDirectSchedule();
+    // The recurring plan dialog: a new plan, or the continuation of a patient's package.
+    QCoro::Task<void> openRecurring(std::optional<QJsonObject> patient, std::optional<QString> serviceCode,
+                                    bool continuation);
+    // A schedule or scheduled-patient record as the continuation of its package.
+    void continuePackage(const QJsonObject &record);
     QCoro::Task<void> scheduleFromWaitlist(QJsonObject entry);
     QCoro::Task<void> pickDate();
     // A question with "Batal" and the confirming button; true when it was confirmed.
