@@ -9,6 +9,7 @@
 #include "core/session/session_controller.h"
 #include "demo_portal.h"
 #include "demo_seed.h"
+#include "pages/schedules/bulk_archive_dialog.h"
 #include "pages/schedules/patient_picker.h"
 #include "pages/schedules/recurring_schedule_dialog.h"
 #include "pages/schedules/schedule_inputs.h"
@@ -24,6 +25,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -294,6 +297,55 @@ private Q_SLOTS:
             u"SELECT * FROM patient_services WHERE previous_patient_service_id = ?"_s, {m_packageId});
         QVERIFY(next.has_value());
         QCOMPARE(next->value(u"status"_s).toString(), u"validation"_s);
+    }
+
+    void archiveTheRestOfTheOldPackage()
+    {
+        QVERIFY(m_packageId > 0);
+        SchedulesPage page(m_controller->api(), [] { return fixedNow; });
+        page.resize(1440, 900);
+        page.show();
+        QVERIFY(loaded(page));
+        const QHash<QString, int> before = countsOf(page, 2026, 4);
+        page.model()->setMode(SchedulesModel::Mode::Schedule);
+        QVERIFY(loaded(page));
+
+        BulkArchiveDialog dialog(m_controller->api(),
+                                 {QJsonObject{{u"no_rm"_s, m_patientNo}, {u"patient_name_snapshot"_s, m_patientName}}},
+                                 &page);
+        dialog.model()->setToday(fixedNow.date());
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.model()->isLoading(), 10000);
+        QCOMPARE(dialog.model()->errorMessage(), QString());
+        QVERIFY(dialog.model()->serverVerified());
+        // The old package from 13 April: the seven evenings left of it, to 27 April.
+        dialog.model()->setSince(QDate(2026, 4, 13));
+        int ticked = 0;
+        for (int i = 0; i < dialog.list()->count(); ++i) {
+            QListWidgetItem *item = dialog.list()->item(i);
+            if (item->text().contains(u"18:00"_s) && item->text().contains(u"Apr 2026"_s) &&
+                (item->flags() & Qt::ItemIsUserCheckable)) {
+                item->setCheckState(Qt::Checked);
+                ++ticked;
+            }
+        }
+        QCOMPARE(ticked, 7);
+        QCOMPARE(dialog.model()->selection().size(), 7);
+        QTest::keyClicks(dialog.findChild<QPlainTextEdit *>(u"reasonInput"_s), u"Sisa paket 1 setelah sesi 6, orang tua pindah jadwal"_s);
+        shot(&dialog, u"recurring-05-bulk-archive"_s);
+        QTest::mouseClick(dialog.archiveButton(), Qt::LeftButton);
+        QWidget *question = waitForTopLevel(u"confirmDialog"_s);
+        QVERIFY(question);
+        QTest::mouseClick(question->findChild<QPushButton *>(u"confirmButton"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 10000);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+
+        const QHash<QString, int> after = countsOf(page, 2026, 4);
+        for (const QString &day : {u"2026-04-13"_s, u"2026-04-15"_s, u"2026-04-17"_s, u"2026-04-20"_s,
+                                   u"2026-04-22"_s, u"2026-04-24"_s, u"2026-04-27"_s})
+            QCOMPARE(after.value(day), before.value(day) - 1);
+        QCOMPARE(patientRowsOn(page, QDate(2026, 4, 13)), 0);
+        QCOMPARE(patientRowsOn(page, QDate(2026, 4, 10)), 1);
     }
 
     void aFortyEightSessionPreviewIsQuick()

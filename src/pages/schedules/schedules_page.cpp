@@ -6,6 +6,7 @@
 #include "pages/schedules/delete_schedule_dialog.h"
 #include "pages/schedules/direct_schedule_dialog.h"
 #include "pages/schedules/recurring_schedule_dialog.h"
+#include "pages/schedules/bulk_archive_dialog.h"
 #include "pages/schedules/edit_schedule_dialog.h"
 #include "pages/schedules/reschedule_schedule_dialog.h"
 #include "pages/schedules/schedule_dialog.h"
@@ -271,7 +272,7 @@ SchedulesPage::SchedulesPage(ApiClient api, SchedulesModel::Clock clock, QWidget
     connect(m_patients, &ScheduledPatientsPanel::continuationRequested, this,
             [this](const QJsonObject &patient) { continuePackage(patient); });
     connect(m_patients, &ScheduledPatientsPanel::archiveRequested, this,
-            [this](const QList<QJsonObject> &) { comingSoon(archiveFeature); });
+            [this](const QList<QJsonObject> &patients) { QCoro::connect(openBulkArchive(patients), this, [] {}); });
     connect(m_patients, &ScheduledPatientsPanel::contextMenuRequested, this, &SchedulesPage::openPatientMenu);
 
     m_calendarView = new QWidget;
@@ -515,7 +516,7 @@ void SchedulesPage::openPatientMenu(const QJsonObject &patient, const QPoint &gl
     connect(menu->addAction(u"Lanjut paket / ubah pola"_s), &QAction::triggered, this,
             [this, patient] { continuePackage(patient); });
     connect(menu->addAction(u"Pilih jadwal untuk diarsipkan"_s), &QAction::triggered, this,
-            [this] { comingSoon(archiveFeature); });
+            [this, patient] { QCoro::connect(openBulkArchive({patient}), this, [] {}); });
     menu->popup(globalPos);
 }
 
@@ -528,7 +529,7 @@ void SchedulesPage::runScheduleAction(ScheduleAction action, const QJsonObject &
         continuePackage(schedule);
         return;
     case ScheduleAction::ManagePatientSchedules:
-        comingSoon(archiveFeature);
+        QCoro::connect(openBulkArchive({schedule}), this, [] {});
         return;
     case ScheduleAction::StageValidation:
         QCoro::connect(stageValidation(schedule), this, [] {});
@@ -672,6 +673,22 @@ QCoro::Task<void> SchedulesPage::addDirectSchedule()
     if (!self || result != QDialog::Accepted)
         co_return;
     m_model->setMode(Mode::Schedule);
+}
+
+QCoro::Task<void> SchedulesPage::openBulkArchive(QList<QJsonObject> patients)
+{
+    if (patients.isEmpty())
+        co_return;
+    QPointer self(this);
+    QPointer<BulkArchiveDialog> dialog(new BulkArchiveDialog(m_model->api(), std::move(patients), this));
+    dialog->model()->setToday(m_model->now().date());
+    const std::optional<int> result = co_await openAndWait(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    showNotice(this, u"Jadwal terpilih berhasil diarsipkan."_s);
+    m_model->reload();
 }
 
 void SchedulesPage::continuePackage(const QJsonObject &record)

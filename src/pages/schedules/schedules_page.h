@@ -60,6 +60,8 @@ private:
     // The recurring plan dialog: a new plan, or the continuation of a patient's package.
     QCoro::Task<void> openRecurring(std::optional<QJsonObject> patient, std::optional<QString> serviceCode,
                                     bool continuation);
+    // "Kelola & Arsipkan Jadwal" for these patients.
+    QCoro::Task<void> openBulkArchive(QList<QJsonObject> patients);
     // A schedule or scheduled-patient record as the continuation of its package.
     void continuePackage(const QJsonObject &record);
     QCoro::Task<void> scheduleFromWaitlist(QJsonObject entry);
