@@ -11,6 +11,7 @@
 #include "demo_seed.h"
 #include "pages/schedules/bulk_archive_dialog.h"
 #include "pages/schedules/patient_picker.h"
+#include "patients_endpoint.h"
 #include "pages/schedules/recurring_schedule_dialog.h"
 #include "pages/schedules/schedule_inputs.h"
 #include "pages/schedules/schedule_option_list.h"
@@ -21,6 +22,7 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -33,6 +35,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeEdit>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -346,6 +349,105 @@ private Q_SLOTS:
             QCOMPARE(after.value(day), before.value(day) - 1);
         QCOMPARE(patientRowsOn(page, QDate(2026, 4, 13)), 0);
         QCOMPARE(patientRowsOn(page, QDate(2026, 4, 10)), 1);
+    }
+
+    void addScheduleAndDeleteWaitlistEntries()
+    {
+        SchedulesPage page(m_controller->api(), [] { return fixedNow; });
+        page.resize(1440, 900);
+        page.show();
+        QVERIFY(loaded(page));
+        const auto addEntry = [&](const QString &search, const QString &service, bool screenshot) {
+            QTest::mouseClick(page.findChild<QPushButton *>(u"addWaitlistButton"_s), Qt::LeftButton);
+            QWidget *dialog = waitForTopLevel(u"waitlistDialog"_s);
+            QVERIFY(dialog);
+            QTRY_VERIFY_WITH_TIMEOUT(dialog->findChild<QPushButton *>(u"pickPatientButton"_s)->isVisible(), 10000);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(u"pickPatientButton"_s), Qt::LeftButton);
+            auto *patients = static_cast<PatientPicker *>(waitForTopLevel(u"schedulePatientPicker"_s));
+            QVERIFY(patients);
+            QTRY_VERIFY_WITH_TIMEOUT(!patients->isLoading(), 10000);
+            QTest::keyClicks(patients->findChild<QLineEdit *>(u"searchInput"_s), search);
+            QTest::keyClick(patients->findChild<QLineEdit *>(u"searchInput"_s), Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(!patients->isLoading() && patients->rows().size() == 1, 10000);
+            clickEntry(patients->list(), 0);
+            QTRY_VERIFY(dialog->findChild<QWidget *>(u"patientPanel"_s)->isVisible());
+            QTest::mouseClick(dialog->findChild<QWidget *>(u"serviceField"_s), Qt::LeftButton);
+            QWidget *services = waitForTopLevel(u"servicePickerDialog"_s);
+            QVERIFY(services);
+            QTest::keyClicks(services->findChild<QLineEdit *>(u"searchInput"_s), service);
+            const int row = pickOption(services, u"serviceList"_s, u"service_code"_s, service);
+            QVERIFY(row >= 0);
+            clickEntry(services->findChild<OptionList *>(u"serviceList"_s), row);
+            QTRY_VERIFY(!dialog->findChild<TapField *>(u"serviceField"_s)->value().isEmpty());
+            QTest::keyClicks(dialog->findChild<QPlainTextEdit *>(u"notesInput"_s), u"Bisa sore hari"_s);
+            if (screenshot)
+                shot(dialog, u"recurring-06-waitlist-dialog"_s);
+            QTest::mouseClick(static_cast<ScheduleFormDialog *>(dialog)->saveButton(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!visibleTopLevel(u"waitlistDialog"_s), 10000);
+            QVERIFY(loaded(page));
+        };
+        const auto entryOf = [&](const QString &name) -> std::optional<QJsonObject> {
+            for (const QJsonObject &row : page.model()->waitlistRows())
+                if (row.value(u"patient_name_snapshot"_s).toString() == name)
+                    return row;
+            return std::nullopt;
+        };
+
+        // The register's patients 57 and 58 wait for nothing yet.
+        const QString first = PatientsEndpoint::patientAt(m_portal.database(), 57)->value(u"nama_pasien"_s).toString();
+        const QString second = PatientsEndpoint::patientAt(m_portal.database(), 58)->value(u"nama_pasien"_s).toString();
+        const QString firstNo = PatientsEndpoint::patientAt(m_portal.database(), 57)->value(u"no_rm"_s).toString();
+        const QString secondNo = PatientsEndpoint::patientAt(m_portal.database(), 58)->value(u"no_rm"_s).toString();
+        addEntry(firstNo, u"OT01"_s, true);
+        QCOMPARE(page.model()->mode(), SchedulesModel::Mode::Waitlist);
+        const std::optional<QJsonObject> waiting = entryOf(first);
+        QVERIFY(waiting.has_value());
+        QCOMPARE(waiting->value(u"notes"_s).toString(), u"Bisa sore hari"_s);
+        shot(&page, u"recurring-07-waitlist"_s);
+
+        // Scheduling it through the creation dialog takes it off the waiting list.
+        page.runWaitlistAction(WaitlistAction::Schedule, *waiting);
+        auto *schedule = static_cast<ScheduleFormDialog *>(waitForTopLevel(u"waitlistScheduleDialog"_s));
+        QVERIFY(schedule);
+        QTRY_VERIFY_WITH_TIMEOUT(!schedule->isLoading(), 10000);
+        QTest::mouseClick(schedule->findChild<QWidget *>(u"providerField"_s), Qt::LeftButton);
+        QWidget *providers = waitForTopLevel(u"providerPickerDialog"_s);
+        QVERIFY(providers);
+        QTest::keyClicks(providers->findChild<QLineEdit *>(u"searchInput"_s), u"Rizky"_s);
+        clickEntry(providers->findChild<OptionList *>(u"providerList"_s), 0);
+        QTRY_VERIFY(!schedule->findChild<TapField *>(u"providerField"_s)->value().isEmpty());
+        for (const auto &[name, time] : {std::pair{u"startInput"_s, QTime(18, 0)}, std::pair{u"endInput"_s, QTime(19, 0)}}) {
+            QTest::mouseClick(schedule->findChild<QWidget *>(name), Qt::LeftButton);
+            auto *timePicker = static_cast<TimePickerDialog *>(waitForTopLevel(u"timePickerDialog"_s));
+            QVERIFY(timePicker);
+            timePicker->editor()->setTime(time);
+            QTest::mouseClick(timePicker->findChild<QPushButton *>(u"pickButton"_s), Qt::LeftButton);
+            QTRY_VERIFY(!visibleTopLevel(u"timePickerDialog"_s));
+        }
+        QTest::mouseClick(schedule->saveButton(), Qt::LeftButton);
+        if (QWidget *shift = waitForTopLevel(u"holidayShiftNotice"_s); shift && schedule->isVisible())
+            QTest::mouseClick(shift->findChild<QPushButton *>(u"okButton"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleTopLevel(u"waitlistScheduleDialog"_s), 10000);
+        QVERIFY(loaded(page));
+        page.model()->setMode(SchedulesModel::Mode::Waitlist);
+        QVERIFY(loaded(page));
+        QVERIFY(!entryOf(first).has_value());
+
+        // A second entry is deleted with a reason.
+        addEntry(secondNo, u"TW01"_s, false);
+        const std::optional<QJsonObject> other = entryOf(second);
+        QVERIFY(other.has_value());
+        page.runWaitlistAction(WaitlistAction::Delete, *other);
+        auto *remove = static_cast<ScheduleFormDialog *>(waitForTopLevel(u"deleteWaitlistDialog"_s));
+        QVERIFY(remove);
+        QTest::mouseClick(remove->saveButton(), Qt::LeftButton);
+        QCOMPARE(remove->errorMessage(), u"Alasan hapus inden wajib diisi."_s);
+        QTest::keyClicks(remove->findChild<QPlainTextEdit *>(u"reasonInput"_s), u"Orang tua membatalkan"_s);
+        shot(remove, u"recurring-08-waitlist-delete"_s);
+        QTest::mouseClick(remove->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleTopLevel(u"deleteWaitlistDialog"_s), 10000);
+        QVERIFY(loaded(page));
+        QVERIFY(!entryOf(second).has_value());
     }
 
     void aFortyEightSessionPreviewIsQuick()

@@ -2,12 +2,12 @@
 
 #include "core/api/api_exception.h"
 #include "core/format/format.h"
+#include "pages/schedules/bulk_archive_dialog.h"
 #include "pages/schedules/calendar_month_view.h"
 #include "pages/schedules/delete_schedule_dialog.h"
 #include "pages/schedules/direct_schedule_dialog.h"
-#include "pages/schedules/recurring_schedule_dialog.h"
-#include "pages/schedules/bulk_archive_dialog.h"
 #include "pages/schedules/edit_schedule_dialog.h"
+#include "pages/schedules/recurring_schedule_dialog.h"
 #include "pages/schedules/reschedule_schedule_dialog.h"
 #include "pages/schedules/schedule_dialog.h"
 #include "pages/schedules/schedule_inputs.h"
@@ -16,6 +16,7 @@
 #include "pages/schedules/scheduled_patient_detail_dialog.h"
 #include "pages/schedules/scheduled_patients_panel.h"
 #include "pages/schedules/status_schedule_dialog.h"
+#include "pages/schedules/waitlist_dialogs.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog_await.h"
 #include "ui/empty_state.h"
@@ -158,7 +159,8 @@ SchedulesPage::SchedulesPage(ApiClient api, SchedulesModel::Clock clock, QWidget
     connect(m_recurringButton, &QPushButton::clicked, this,
             [this] { QCoro::connect(openRecurring(std::nullopt, std::nullopt, false), this, [] {}); });
     connect(m_fullScreenButton, &QPushButton::clicked, this, [this] { comingSoon(fullScreenFeature); });
-    connect(m_addWaitlistButton, &QPushButton::clicked, this, [this] { comingSoon(waitlistFeature); });
+    connect(m_addWaitlistButton, &QPushButton::clicked, this,
+            [this] { QCoro::connect(openWaitlistDialog(std::nullopt), this, [] {}); });
 
     // ---- mode selector ----
     auto *modes = new QWidget;
@@ -572,6 +574,74 @@ QCoro::Task<void> SchedulesPage::runScheduleDialog(ScheduleAction action, QJsonO
         co_return;
     showNotice(this, notice);
     m_model->reload();
+    if (action == ScheduleAction::Delete || action == ScheduleAction::Reschedule) {
+        QCoro::Task<void> offering = offerFreedSlot(schedule);
+        co_await std::move(offering);
+    }
+}
+
+QCoro::Task<void> SchedulesPage::offerFreedSlot(QJsonObject freed)
+{
+    QPointer self(this);
+    std::optional<QJsonObject> entry;
+    try {
+        const ApiQuery query{{u"status"_s, u"waiting"_s}};
+        const QJsonObject answer = co_await m_model->api().get(waitlistPath, query);
+        if (!self)
+            co_return;
+        entry = waitingEntryFor(readRows(answerData(answer).value(u"rows"_s)), freed);
+    } catch (const std::exception &) {
+        co_return; // the offer is a convenience; the change itself is done
+    }
+    if (!entry)
+        co_return;
+    const QDate date = dateOf(freed.value(u"schedule_date"_s));
+    const bool confirmed = co_await confirm(
+        u"Slot kosong untuk pasien inden?"_s,
+        u"Slot %1 pukul %2-%3 bersama %4 (%5) sekarang kosong. %6 (%7) menunggu layanan yang sama sejak %8. Jadwalkan sekarang?"_s
+            .arg(fmtDate(freed.value(u"schedule_date"_s)), shortClock(freed.value(u"start_time"_s)),
+                 shortClock(freed.value(u"end_time"_s)), compactName(freed.value(u"provider_name"_s)),
+                 compactName(freed.value(u"service_name"_s)), compactName(entry->value(u"patient_name_snapshot"_s)),
+                 compactName(entry->value(u"waitlist_code"_s)), fmtDate(entry->value(u"created_at"_s))),
+        u"Jadwalkan Inden"_s);
+    if (!self || !confirmed)
+        co_return;
+    QPointer<ScheduleDialog> dialog(
+        new ScheduleDialog(m_model->api(), date.isValid() ? date : m_model->selectedDate().date(), *entry, this));
+    const std::optional<int> result = co_await openAndWait(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    showNotice(this, u"Pasien inden dijadwalkan ke slot yang kosong."_s);
+    m_model->reload();
+}
+
+QCoro::Task<void> SchedulesPage::openWaitlistDialog(std::optional<QJsonObject> entry)
+{
+    QPointer self(this);
+    const bool editing = entry.has_value();
+    QPointer<QDialog> dialog(new WaitlistDialog(m_model->api(), std::move(entry), this));
+    const std::optional<int> result = co_await openAndWait(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    showNotice(this, editing ? u"Data inden berhasil diperbarui."_s : u"Pasien baru masuk ke daftar inden."_s);
+    m_model->setMode(Mode::Waitlist);
+}
+
+QCoro::Task<void> SchedulesPage::deleteWaitlistEntry(QJsonObject entry)
+{
+    QPointer self(this);
+    QPointer<QDialog> dialog(new DeleteWaitlistDialog(m_model->api(), std::move(entry), this));
+    const std::optional<int> result = co_await openAndWait(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    showNotice(this, u"Inden dihapus dari daftar aktif; riwayatnya tetap tercatat."_s);
+    m_model->reload();
 }
 
 QCoro::Task<bool> SchedulesPage::confirm(QString title, QString text, QString confirmText)
@@ -727,8 +797,10 @@ void SchedulesPage::runWaitlistAction(WaitlistAction action, const QJsonObject &
 {
     if (action == WaitlistAction::Schedule)
         QCoro::connect(scheduleFromWaitlist(entry), this, [] {});
+    else if (action == WaitlistAction::Edit)
+        QCoro::connect(openWaitlistDialog(entry), this, [] {});
     else
-        comingSoon(waitlistFeature);
+        QCoro::connect(deleteWaitlistEntry(entry), this, [] {});
 }
 
 QCoro::Task<void> SchedulesPage::scheduleFromWaitlist(QJsonObject entry)

@@ -60,6 +60,12 @@ private:
     // The recurring plan dialog: a new plan, or the continuation of a patient's package.
     QCoro::Task<void> openRecurring(std::optional<QJsonObject> patient, std::optional<QString> serviceCode,
                                     bool continuation);
+    // The waitlist's add, edit and delete dialogs; none for adding.
+    QCoro::Task<void> openWaitlistDialog(std::optional<QJsonObject> entry);
+    QCoro::Task<void> deleteWaitlistEntry(QJsonObject entry);
+    // After a schedule was archived or moved away: offers the freed slot to a patient who waits
+    // for the same service.
+    QCoro::Task<void> offerFreedSlot(QJsonObject freed);
     // "Kelola & Arsipkan Jadwal" for these patients.
     QCoro::Task<void> openBulkArchive(QList<QJsonObject> patients);
     // A schedule or scheduled-patient record as the continuation of its package.
