@@ -10,6 +10,7 @@
 #include "demo_portal.h"
 #include "demo_seed.h"
 #include "pages/schedules/bulk_archive_dialog.h"
+#include "pages/schedules/full_screen_calendar.h"
 #include "pages/schedules/patient_picker.h"
 #include "patients_endpoint.h"
 #include "pages/schedules/recurring_schedule_dialog.h"
@@ -27,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCheckBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -448,6 +450,62 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!visibleTopLevel(u"deleteWaitlistDialog"_s), 10000);
         QVERIFY(loaded(page));
         QVERIFY(!entryOf(second).has_value());
+    }
+
+    void theFullScreenCalendarAndTheSundaySetting()
+    {
+        SchedulesPage page(m_controller->api(), [] { return fixedNow; });
+        page.resize(1440, 900);
+        page.show();
+        QVERIFY(loaded(page));
+        QCOMPARE(page.findChild<QPushButton *>(u"sundaySettingButton"_s)->text(), u"Minggu: Nonaktif"_s);
+
+        // Sundays on, then the full-screen calendar says so.
+        QTest::mouseClick(page.findChild<QPushButton *>(u"sundaySettingButton"_s), Qt::LeftButton);
+        auto *settings = static_cast<ScheduleSettingsDialog *>(waitForTopLevel(u"scheduleSettingsDialog"_s));
+        QVERIFY(settings);
+        settings->findChild<QCheckBox *>(u"sundaySwitch"_s)->click();
+        QVERIFY(settings->sundayEnabled());
+        shot(settings, u"recurring-09-settings"_s);
+        QTest::mouseClick(settings->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleTopLevel(u"scheduleSettingsDialog"_s), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.findChild<QPushButton *>(u"sundaySettingButton"_s)->text(), u"Minggu: Aktif"_s, 10000);
+
+        page.model()->setMode(SchedulesModel::Mode::Calendar);
+        QVERIFY(loaded(page));
+        QTest::mouseClick(page.findChild<QPushButton *>(u"fullScreenButton"_s), Qt::LeftButton);
+        auto *screen = static_cast<FullScreenScheduleCalendar *>(waitForTopLevel(u"fullScreenCalendar"_s));
+        QVERIFY(screen);
+        screen->resize(1440, 900);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 10000);
+        QCOMPARE(screen->shownMonth(), QDate(2026, 3, 1));
+        QVERIFY(screen->sundayEnabled());
+        QCOMPARE(screen->findChild<QLabel *>(u"sundayBadge"_s)->text().trimmed(), u"Minggu Aktif"_s);
+        QTest::mouseClick(screen->findChild<QPushButton *>(u"nextMonthButton"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading() && screen->shownMonth() == QDate(2026, 4, 1), 10000);
+        FullScreenGrid *grid = screen->grid();
+        QVERIFY(grid->cellRatio() >= 0.72 && grid->cellRatio() <= 2.4);
+        // Every cell inside the grid: nothing scrolls.
+        QVERIFY(grid->rect().contains(grid->cellRect(int(grid->grid().cells.size()) - 1)));
+        shot(screen, u"recurring-10-full-screen"_s);
+        // A click on 10 April opens that day's list.
+        int tenth = -1;
+        for (int i = 0; i < grid->grid().cells.size(); ++i)
+            if (grid->grid().cells.at(i).day == 10)
+                tenth = i;
+        QVERIFY(tenth >= 0);
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(tenth).center());
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleTopLevel(u"fullScreenCalendar"_s), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.model()->day(), u"2026-04-10"_s, 10000);
+        QCOMPARE(page.model()->mode(), SchedulesModel::Mode::Schedule);
+
+        // Off again, as the clinic keeps it.
+        QTest::mouseClick(page.findChild<QPushButton *>(u"sundaySettingButton"_s), Qt::LeftButton);
+        settings = static_cast<ScheduleSettingsDialog *>(waitForTopLevel(u"scheduleSettingsDialog"_s));
+        QVERIFY(settings);
+        settings->setSundayEnabled(false);
+        QTest::mouseClick(settings->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(page.findChild<QPushButton *>(u"sundaySettingButton"_s)->text(), u"Minggu: Nonaktif"_s, 10000);
     }
 
     void aFortyEightSessionPreviewIsQuick()

@@ -7,6 +7,7 @@
 #include "pages/schedules/delete_schedule_dialog.h"
 #include "pages/schedules/direct_schedule_dialog.h"
 #include "pages/schedules/edit_schedule_dialog.h"
+#include "pages/schedules/full_screen_calendar.h"
 #include "pages/schedules/recurring_schedule_dialog.h"
 #include "pages/schedules/reschedule_schedule_dialog.h"
 #include "pages/schedules/schedule_dialog.h"
@@ -51,13 +52,6 @@ constexpr Icons::Code fullscreenIcon = 0xe5d0;
 constexpr Icons::Code weekendIcon = 0xe16b;
 constexpr Icons::Code repeatIcon = 0xe040;
 constexpr Icons::Code personAddIcon = 0xe7fe;
-
-// What is coming with the next update, named where its button already stands.
-const QString recurringFeature = u"Jadwal Tetap (pola mingguan dan paket lanjutan)"_s;
-const QString archiveFeature = u"Pengarsipan beberapa jadwal sekaligus"_s;
-const QString waitlistFeature = u"Tambah, ubah, dan hapus Inden Pasien Baru"_s;
-const QString fullScreenFeature = u"Kalender layar penuh"_s;
-const QString settingsFeature = u"Pengaturan penjadwalan hari Minggu"_s;
 
 QWidget *swatch(const QColor &color, const QString &text, const QString &objectName)
 {
@@ -154,11 +148,11 @@ SchedulesPage::SchedulesPage(ApiClient api, SchedulesModel::Clock clock, QWidget
         u"Penjadwalan Layanan"_s,
         u"Jadwal berdiri sendiri dari Detail Layanan. Pasien Terjadwal memudahkan pencarian jadwal per pasien, sedangkan Kalender Indonesia menandai libur nasional/cuti bersama dan menggeser jadwal baru pada tanggal merah ke minggu berikutnya."_s,
         {m_sundayButton, m_directButton, m_recurringButton, m_fullScreenButton, m_addWaitlistButton});
-    connect(m_sundayButton, &QPushButton::clicked, this, [this] { comingSoon(settingsFeature); });
+    connect(m_sundayButton, &QPushButton::clicked, this, [this] { QCoro::connect(openSettings(), this, [] {}); });
     connect(m_directButton, &QPushButton::clicked, this, [this] { QCoro::connect(addDirectSchedule(), this, [] {}); });
     connect(m_recurringButton, &QPushButton::clicked, this,
             [this] { QCoro::connect(openRecurring(std::nullopt, std::nullopt, false), this, [] {}); });
-    connect(m_fullScreenButton, &QPushButton::clicked, this, [this] { comingSoon(fullScreenFeature); });
+    connect(m_fullScreenButton, &QPushButton::clicked, this, [this] { QCoro::connect(openFullScreen(), this, [] {}); });
     connect(m_addWaitlistButton, &QPushButton::clicked, this,
             [this] { QCoro::connect(openWaitlistDialog(std::nullopt), this, [] {}); });
 
@@ -376,11 +370,6 @@ void SchedulesPage::buildCalendarBody(QWidget *body)
     layout->addLayout(titleRow);
     layout->addWidget(m_officialNotice);
     layout->addWidget(scroll, 1);
-}
-
-void SchedulesPage::comingSoon(const QString &feature)
-{
-    showNotice(this, feature + u" sedang disiapkan dan hadir pada pembaruan berikutnya."_s);
 }
 
 // ---- drawing ------------------------------------------------------------------------------------
@@ -614,6 +603,44 @@ QCoro::Task<void> SchedulesPage::offerFreedSlot(QJsonObject freed)
     if (!self || result != QDialog::Accepted)
         co_return;
     showNotice(this, u"Pasien inden dijadwalkan ke slot yang kosong."_s);
+    m_model->reload();
+}
+
+QCoro::Task<void> SchedulesPage::openFullScreen()
+{
+    QPointer self(this);
+    QPointer<FullScreenScheduleCalendar> screen(new FullScreenScheduleCalendar(
+        m_model->api(), m_model->selectedDate().date(), m_model->sundayEnabled(), this,
+        [this] { return m_model->now().date(); }));
+    screen->setWindowState(Qt::WindowFullScreen);
+    const std::optional<int> result = co_await openAndWait(screen);
+    std::optional<QDate> chosen = screen ? screen->chosenDate() : std::nullopt;
+    if (screen)
+        screen->deleteLater();
+    if (!self)
+        co_return;
+    if (result == QDialog::Accepted && chosen) {
+        m_model->openCalendarDate(*chosen);
+        co_return;
+    }
+    if (m_model->mode() == Mode::Calendar)
+        m_model->reload();
+}
+
+QCoro::Task<void> SchedulesPage::openSettings()
+{
+    QPointer self(this);
+    QPointer<QDialog> dialog(new ScheduleSettingsDialog(m_model->api(), m_model->sundayEnabled(), this));
+    const std::optional<int> result = co_await openAndWait(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    showNotice(this, u"Pengaturan penjadwalan disimpan."_s);
+    QCoro::Task<void> settings = m_model->loadScheduleSettings();
+    co_await std::move(settings);
+    if (!self)
+        co_return;
     m_model->reload();
 }
 

@@ -60,6 +60,8 @@ private:
     // The recurring plan dialog: a new plan, or the continuation of a patient's package.
     QCoro::Task<void> openRecurring(std::optional<QJsonObject> patient, std::optional<QString> serviceCode,
                                     bool continuation);
+    QCoro::Task<void> openFullScreen();
+    QCoro::Task<void> openSettings();
     // The waitlist's add, edit and delete dialogs; none for adding.
     QCoro::Task<void> openWaitlistDialog(std::optional<QJsonObject> entry);
     QCoro::Task<void> deleteWaitlistEntry(QJsonObject entry);
@@ -74,7 +76,6 @@ private:
     QCoro::Task<void> pickDate();
     // A question with "Batal" and the confirming button; true when it was confirmed.
     QCoro::Task<bool> confirm(QString title, QString text, QString confirmText);
-    void comingSoon(const QString &feature);
     void openPatientMenu(const QJsonObject &patient, const QPoint &globalPos);
 
     void buildCalendarBody(QWidget *body);
