@@ -494,6 +494,7 @@ ScheduleSettingsDialog::ScheduleSettingsDialog(ApiClient api, bool sundayEnabled
         u"Tanggal merah nasional/cuti bersama tetap mengikuti aturan kalender Indonesia dan otomatis digeser ke minggu berikutnya."_s,
         NoteTone::Plain, u"holidayNote"_s));
     finishFrame(u"Simpan Pengaturan"_s, Icons::Save, LoadingLook::OverForm);
+    resize(width(), 320); // a short form; the frame grows again when it needs to
     connect(m_switch, &QCheckBox::toggled, this, [this](bool on) { setSundayEnabled(on); });
     render();
 }

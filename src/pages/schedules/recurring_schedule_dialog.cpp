@@ -990,7 +990,7 @@ QCoro::Task<void> RecurringScheduleDialog::showReport(QString text)
 
 // ---- the continuation entry point ---------------------------------------------------------------
 
-QCoro::Task<bool> openRecurringContinuation(QWidget *parent, ApiClient api, const QJsonObject &patientService)
+QCoro::Task<bool> openRecurringContinuation(QWidget *parent, ApiClient api, QJsonObject patientService)
 {
     RecurringDialogInputs inputs;
     inputs.startDate = QDate::currentDate();

@@ -170,7 +170,7 @@ private:
 // "previous_patient_service_id" when known). A record that is itself the next package (it names
 // its previous one and still waits for validation or is active) is extended; any other record is
 // the finished package that the new one follows. True when the plan was saved and the portal
-// confirmed the continuation.
-QCoro::Task<bool> openRecurringContinuation(QWidget *parent, ApiClient api, const QJsonObject &patientService);
+// confirmed the continuation. The record is taken by value: the dialog outlives the caller's copy.
+QCoro::Task<bool> openRecurringContinuation(QWidget *parent, ApiClient api, QJsonObject patientService);
 
 } // namespace schedules

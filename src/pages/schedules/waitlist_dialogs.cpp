@@ -205,6 +205,7 @@ DeleteWaitlistDialog::DeleteWaitlistDialog(ApiClient api, QJsonObject record, QW
     column->addWidget(code);
     column->addWidget(labeled(u"Alasan Hapus *"_s, m_reason));
     finishFrame(u"Hapus Inden"_s, Icons::Delete, LoadingLook::OverForm);
+    resize(width(), 440); // a short form; the frame grows again when it needs to
     refreshActions();
 }
 
