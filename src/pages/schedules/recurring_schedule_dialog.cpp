@@ -599,6 +599,12 @@ void RecurringScheduleDialog::render()
              u"Jadwal menghasilkan draf Validasi Layanan. Kehadiran aktual tetap dibaca dari Data Kunjungan RME."_s});
     }
     m_completedInput->setReadOnly(m_continuation);
+    // While the old pattern is reused, the first day must be one of its days.
+    QList<int> days;
+    if (reuseLocked())
+        for (const RecurringSlotDraft &slot : std::as_const(m_pattern))
+            days.append(slot.weekday);
+    m_startInput->setAllowedWeekdays(days);
     m_summary->setText(recurringSummary(m_completedInput->text(), m_targetInput->text()));
     m_addSlotButton->setEnabled(!reuseLocked() && m_pattern.size() < maxRecurringSlots);
     m_sundayNote->setVisible(!m_inputs.sundayEnabled);

@@ -4,12 +4,14 @@
 
 #include "pages/schedules/recurring_plan.h"
 #include "pages/schedules/recurring_schedule_dialog.h"
+#include "pages/schedules/schedule_inputs.h"
 #include "schedules_fixture.h"
 #include "support/scripted_portal.h"
 #include "ui/busy_indicator.h"
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
@@ -367,6 +369,19 @@ private Q_SLOTS:
         // The context's 8 of 8 is the old package; the new one starts at 0.
         QCOMPARE(dialog.summaryText(), u"Akan dibuat 8 sesi berikutnya, mulai dari sesi 1 sampai sesi 8."_s);
         QVERIFY(!dialog.findChild<QPushButton *>(u"addSlotButton"_s)->isEnabled());
+        // Only Tuesdays may start the reused pattern.
+        auto *start = dialog.findChild<DateInput *>(u"startDateInput"_s);
+        start->setToday(QDate(2026, 3, 14));
+        start->openPicker();
+        QVERIFY(QTest::qWaitFor([] { return visibleTopLevel(u"datePickerDialog"_s) != nullptr; }, 3000));
+        auto *picker = static_cast<DatePickerDialog *>(visibleTopLevel(u"datePickerDialog"_s));
+        auto *pick = picker->findChild<QPushButton *>(u"pickButton"_s);
+        picker->calendar()->setSelectedDate(QDate(2026, 3, 18));
+        QVERIFY(!pick->isEnabled());
+        picker->calendar()->setSelectedDate(QDate(2026, 3, 24));
+        QVERIFY(pick->isEnabled());
+        QTest::mouseClick(pick, Qt::LeftButton);
+        QTRY_COMPARE(dialog.startDate(), QDate(2026, 3, 24));
         const RecordedRequest &asked = m_portal->requestsTo(recurringEndpoint).first();
         QCOMPARE(asked.queryValue(u"no_rm"_s), std::optional(u"240004"_s));
 
