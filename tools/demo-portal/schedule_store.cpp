@@ -4,6 +4,7 @@
 #include "portal_http.h"
 #include "portal_json.h"
 
+#include <QHash>
 #include <QJsonDocument>
 
 using namespace Qt::Literals::StringLiterals;
@@ -205,11 +206,17 @@ void checkSunday(PortalDatabase &db, const QDate &date)
 
 void renumberSessions(PortalDatabase &db, const QString &noRm, const QString &serviceCode)
 {
+    // A recurring plan that opened or extends a package numbers within that package, from the
+    // sessions the package had run before the plan; everything else counts the patient's service
+    // as one line.
     const QList<QJsonObject> rows = db.rows(
-        u"SELECT id, status, is_rescheduled, is_archived, session_no FROM schedules "
-        "WHERE no_rm = ? AND service_code = ? ORDER BY schedule_date, substr(start_time, 1, 5), id"_s,
+        u"SELECT s.id, s.status, s.is_rescheduled, s.is_archived, s.session_no, "
+        "coalesce(p.patient_service_id, 0) AS package_id, coalesce(p.sessions_completed_before, 0) AS base "
+        "FROM schedules s LEFT JOIN schedule_plans p ON p.id = s.schedule_plan_id AND p.patient_service_id IS NOT NULL "
+        "WHERE s.no_rm = ? AND s.service_code = ? "
+        "ORDER BY s.schedule_date, substr(s.start_time, 1, 5), s.id"_s,
         {noRm, serviceCode});
-    qint64 number = 0;
+    QHash<qint64, qint64> numbers;
     for (const QJsonObject &row : rows) {
         const QString status = row.value(u"status"_s).toString();
         const bool counts = row.value(u"is_archived"_s).toInteger() == 0 &&
@@ -217,7 +224,11 @@ void renumberSessions(PortalDatabase &db, const QString &noRm, const QString &se
                             status != u"cancelled"_s;
         const QJsonValue current = row.value(u"session_no"_s);
         if (counts) {
-            ++number;
+            const qint64 package = row.value(u"package_id"_s).toInteger();
+            auto it = numbers.find(package);
+            if (it == numbers.end())
+                it = numbers.insert(package, package ? row.value(u"base"_s).toInteger() : 0);
+            const qint64 number = ++it.value();
             if (!current.isDouble() || current.toInteger() != number)
                 db.exec(u"UPDATE schedules SET session_no = ? WHERE id = ?"_s, {number, row.value(u"id"_s).toInteger()});
         } else if (!current.isNull()) {

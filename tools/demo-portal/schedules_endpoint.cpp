@@ -606,6 +606,63 @@ PortalReply archive(PortalContext &context, const SignedInEmployee &signedIn, co
                                          {u"schedule_id"_s, id}});
 }
 
+// Many schedules with one reason, all or none: one schedule that may not be archived refuses the
+// whole request, so the clinic never ends up with half a package archived.
+PortalReply bulkArchive(PortalContext &context, const SignedInEmployee &signedIn, const QJsonObject &body)
+{
+    PortalDatabase &db = context.db();
+    const QJsonArray list = portalinput::list(body.value(u"schedule_ids"_s), u"Daftar jadwal"_s);
+    QList<qint64> ids;
+    for (const QJsonValue &value : list) {
+        const qint64 id = portalinput::whole(value, u"ID jadwal"_s, 1, largestId);
+        if (!ids.contains(id))
+            ids.append(id);
+    }
+    if (ids.isEmpty())
+        refuse(422, u"invalid_ids"_s, u"Pilih minimal satu jadwal."_s);
+    if (ids.size() > 100)
+        refuse(422, u"too_many_ids"_s, u"Maksimal 100 jadwal per proses."_s);
+    const QString reason = notesOf(body.value(u"reason"_s), u"Alasan arsip"_s);
+    if (reason.size() < 8)
+        refuse(422, u"archive_reason_too_short"_s, u"Isi alasan yang jelas (minimal 8 karakter)."_s);
+    QList<QJsonObject> rows;
+    for (const qint64 id : std::as_const(ids)) {
+        const std::optional<QJsonObject> row =
+            db.row(u"SELECT * FROM schedules WHERE id = ? AND is_archived = 0"_s, {id});
+        if (!row)
+            refuse(404, u"schedule_not_found"_s,
+                   u"Jadwal %1 tidak ditemukan atau sudah diarsipkan. Tidak ada jadwal yang diubah."_s.arg(id));
+        if (row->value(u"is_rescheduled"_s).toInteger() != 0 || !row->value(u"rescheduled_at"_s).toString().isEmpty())
+            refuse(409, u"reschedule_history_protected"_s,
+                   u"Jadwal %1 adalah riwayat reschedule yang dilindungi. Tidak ada jadwal yang diubah."_s.arg(id));
+        rows.append(*row);
+    }
+    const QString now = portaljson::dateTimeText(context.now());
+    QSet<QString> pairs;
+    for (const QJsonObject &row : std::as_const(rows)) {
+        const qint64 id = row.value(u"id"_s).toInteger();
+        db.update(u"schedules"_s, id,
+                  {{u"is_archived"_s, 1},
+                   {u"archived_at"_s, now},
+                   {u"archive_reason"_s, reason},
+                   {u"archived_by"_s, signedIn.employee.employeeNo},
+                   {u"updated_at"_s, now}});
+        ScheduleStore::recordEvent(db, id, u"archive"_s, signedIn.employee.employeeNo, now, reason,
+                                   {{u"bulk"_s, true}});
+        pairs.insert(row.value(u"no_rm"_s).toString() + u'|' + row.value(u"service_code"_s).toString());
+    }
+    for (const QString &pair : std::as_const(pairs))
+        ScheduleStore::renumberSessions(db, pair.section(u'|', 0, 0), pair.section(u'|', 1));
+    QJsonArray archivedIds;
+    for (const qint64 id : std::as_const(ids))
+        archivedIds.append(id);
+    return PortalReply::data(QJsonObject{{u"archived"_s, true},
+                                         {u"archive_api_version"_s, ScheduleStore::archiveApiVersion},
+                                         {u"deleted_count"_s, int(ids.size())},
+                                         {u"verification"_s, u"not_in_active_schedule"_s},
+                                         {u"archived_ids"_s, archivedIds}});
+}
+
 PortalReply postSchedules(PortalContext &context, const PortalRequest &request)
 {
     const SignedInEmployee signedIn = requireScheduler(context, request);
@@ -621,6 +678,13 @@ PortalReply postSchedules(PortalContext &context, const PortalRequest &request)
         return setStatus(context, signedIn, body);
     if (action == u"delete"_s)
         return archive(context, signedIn, body);
+    if (action == u"bulk_archive"_s)
+        return bulkArchive(context, signedIn, body);
+    if (action == u"save_settings"_s) {
+        ScheduleStore::setSundayEnabled(
+            context.db(), portalinput::flag(body.value(u"sunday_enabled"_s), u"Jadwal hari Minggu"_s, true));
+        return PortalReply::data(QJsonObject{{u"sunday_enabled"_s, ScheduleStore::sundayEnabled(context.db())}});
+    }
     refuse(422, u"unknown_action"_s, u"Aksi penjadwalan tidak dikenal: %1."_s.arg(action));
 }
 
@@ -633,6 +697,7 @@ void registerRoutes(PortalRouter &router, PortalContext &context)
     router.add(u"GET"_s, u"/api/v1/ms/schedules"_s, context, getSchedules);
     router.add(u"POST"_s, u"/api/v1/ms/schedules"_s, context, postSchedules);
     registerLookupRoutes(router, context);
+    registerRecurringRoutes(router, context);
 }
 
 } // namespace SchedulesEndpoint

@@ -96,6 +96,31 @@ QList<PortalMigration> migrations()
              u"CREATE INDEX schedules_patient ON schedules (patient_id)"_s,
          }},
         {2, u"holiday calendar, providers, waitlist, plans, reschedule and archive trail"_s, calendar},
+        {3,
+         u"recurring plans: their package, weekly pattern and answer; waitlist deletion trail"_s,
+         {
+             u"ALTER TABLE schedule_plans ADD COLUMN patient_service_id INTEGER REFERENCES patient_services(id)"_s,
+             u"ALTER TABLE schedule_plans ADD COLUMN sessions_completed_before INTEGER NOT NULL DEFAULT 0"_s,
+             u"ALTER TABLE schedule_plans ADD COLUMN sessions_target INTEGER"_s,
+             u"ALTER TABLE schedule_plans ADD COLUMN start_date TEXT"_s,
+             u"ALTER TABLE schedule_plans ADD COLUMN notes TEXT"_s,
+             u"ALTER TABLE schedule_plans ADD COLUMN continuation_mode TEXT"_s,
+             u"ALTER TABLE schedule_plans ADD COLUMN request_key TEXT"_s,
+             u"ALTER TABLE schedule_plans ADD COLUMN result TEXT"_s,
+             u"ALTER TABLE schedule_plans ADD COLUMN created_by TEXT"_s,
+             u"CREATE UNIQUE INDEX schedule_plans_request ON schedule_plans (request_key) WHERE request_key IS NOT NULL"_s,
+             u"CREATE INDEX schedule_plans_patient ON schedule_plans (no_rm, service_code)"_s,
+             u"CREATE INDEX schedule_plans_package ON schedule_plans (patient_service_id)"_s,
+             u"CREATE INDEX schedules_plan ON schedules (schedule_plan_id)"_s,
+             u"CREATE TABLE schedule_plan_slots (id INTEGER PRIMARY KEY, plan_id INTEGER NOT NULL REFERENCES schedule_plans(id), "
+             "position INTEGER NOT NULL, weekday INTEGER NOT NULL CHECK (weekday BETWEEN 1 AND 7), "
+             "component_service_code TEXT NOT NULL, provider_employee_id INTEGER NOT NULL, start_time TEXT NOT NULL, "
+             "end_time TEXT NOT NULL)"_s,
+             u"CREATE INDEX schedule_plan_slots_plan ON schedule_plan_slots (plan_id, position)"_s,
+             u"ALTER TABLE schedule_waitlist ADD COLUMN delete_reason TEXT"_s,
+             u"ALTER TABLE schedule_waitlist ADD COLUMN deleted_at TEXT"_s,
+             u"ALTER TABLE schedule_waitlist ADD COLUMN deleted_by TEXT"_s,
+         }},
     };
 }
 

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyleOptionFocusRect>
+#include <QTextCharFormat>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -199,14 +200,38 @@ DatePickerDialog::DatePickerDialog(const QDate &initial, const QDate &first, con
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setMinimumSize(340, 260);
     column->addWidget(m_calendar);
-    connect(m_calendar, &QCalendarWidget::activated, this, &QDialog::accept);
+    connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate date) {
+        if (isAllowed(date))
+            accept();
+    });
     column->addLayout(pickerButtons(this));
+    connect(m_calendar, &QCalendarWidget::selectionChanged, this, [this] {
+        if (auto *pick = findChild<QPushButton *>(u"pickButton"_s))
+            pick->setEnabled(isAllowed(m_calendar->selectedDate()));
+    });
     m_calendar->setFocus();
 }
 
 QDate DatePickerDialog::selectedDate() const
 {
     return m_calendar->selectedDate();
+}
+
+void DatePickerDialog::setAllowedWeekdays(const QList<int> &weekdays)
+{
+    m_weekdays = weekdays;
+    for (int weekday = 1; weekday <= 7; ++weekday) {
+        QTextCharFormat format = m_calendar->weekdayTextFormat(Qt::DayOfWeek(weekday));
+        format.setForeground(weekdays.isEmpty() || weekdays.contains(weekday) ? Theme::Ink : Theme::Disabled);
+        m_calendar->setWeekdayTextFormat(Qt::DayOfWeek(weekday), format);
+    }
+    if (auto *pick = findChild<QPushButton *>(u"pickButton"_s))
+        pick->setEnabled(isAllowed(m_calendar->selectedDate()));
+}
+
+bool DatePickerDialog::isAllowed(const QDate &date) const
+{
+    return m_weekdays.isEmpty() || m_weekdays.contains(date.dayOfWeek());
 }
 
 TimePickerDialog::TimePickerDialog(const QTime &initial, const QString &title, QWidget *parent)
@@ -272,6 +297,7 @@ void DateInput::openPicker()
 {
     auto *dialog = new DatePickerDialog(m_date, m_today.addDays(-m_range.daysBack), m_today.addDays(m_range.daysAhead),
                                         label(), window());
+    dialog->setAllowedWeekdays(m_weekdays);
     openPickerFor(this, dialog, [this](const DatePickerDialog &picker) {
         setDate(picker.selectedDate());
         if (m_changed)

@@ -75,9 +75,14 @@ public:
 
     QDate selectedDate() const;
     QCalendarWidget *calendar() const { return m_calendar; }
+    // Only days of these weekdays (1 Monday … 7 Sunday) may be picked; the others are greyed and
+    // "Pilih" waits for an allowed day. Empty allows every day.
+    void setAllowedWeekdays(const QList<int> &weekdays);
+    bool isAllowed(const QDate &date) const;
 
 private:
     QCalendarWidget *m_calendar;
+    QList<int> m_weekdays;
 };
 
 // A time of day typed or stepped as HH:MM, "Batal" and "Pilih".
@@ -110,8 +115,11 @@ public:
     void setToday(const QDate &today) { m_today = today; }
     // Opens the picker now (what a tap does).
     void openPicker();
+    // Limits the picker to these weekdays; empty allows every day.
+    void setAllowedWeekdays(const QList<int> &weekdays) { m_weekdays = weekdays; }
 
 private:
+    QList<int> m_weekdays;
     QDate m_date;
     QDate m_today;
     DateRange m_range;

@@ -2,10 +2,13 @@
 
 #include "core/api/api_exception.h"
 #include "core/format/format.h"
+#include "pages/schedules/bulk_archive_dialog.h"
 #include "pages/schedules/calendar_month_view.h"
 #include "pages/schedules/delete_schedule_dialog.h"
 #include "pages/schedules/direct_schedule_dialog.h"
 #include "pages/schedules/edit_schedule_dialog.h"
+#include "pages/schedules/full_screen_calendar.h"
+#include "pages/schedules/recurring_schedule_dialog.h"
 #include "pages/schedules/reschedule_schedule_dialog.h"
 #include "pages/schedules/schedule_dialog.h"
 #include "pages/schedules/schedule_inputs.h"
@@ -14,6 +17,7 @@
 #include "pages/schedules/scheduled_patient_detail_dialog.h"
 #include "pages/schedules/scheduled_patients_panel.h"
 #include "pages/schedules/status_schedule_dialog.h"
+#include "pages/schedules/waitlist_dialogs.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog_await.h"
 #include "ui/empty_state.h"
@@ -48,13 +52,6 @@ constexpr Icons::Code fullscreenIcon = 0xe5d0;
 constexpr Icons::Code weekendIcon = 0xe16b;
 constexpr Icons::Code repeatIcon = 0xe040;
 constexpr Icons::Code personAddIcon = 0xe7fe;
-
-// What is coming with the next update, named where its button already stands.
-const QString recurringFeature = u"Jadwal Tetap (pola mingguan dan paket lanjutan)"_s;
-const QString archiveFeature = u"Pengarsipan beberapa jadwal sekaligus"_s;
-const QString waitlistFeature = u"Tambah, ubah, dan hapus Inden Pasien Baru"_s;
-const QString fullScreenFeature = u"Kalender layar penuh"_s;
-const QString settingsFeature = u"Pengaturan penjadwalan hari Minggu"_s;
 
 QWidget *swatch(const QColor &color, const QString &text, const QString &objectName)
 {
@@ -151,11 +148,13 @@ SchedulesPage::SchedulesPage(ApiClient api, SchedulesModel::Clock clock, QWidget
         u"Penjadwalan Layanan"_s,
         u"Jadwal berdiri sendiri dari Detail Layanan. Pasien Terjadwal memudahkan pencarian jadwal per pasien, sedangkan Kalender Indonesia menandai libur nasional/cuti bersama dan menggeser jadwal baru pada tanggal merah ke minggu berikutnya."_s,
         {m_sundayButton, m_directButton, m_recurringButton, m_fullScreenButton, m_addWaitlistButton});
-    connect(m_sundayButton, &QPushButton::clicked, this, [this] { comingSoon(settingsFeature); });
+    connect(m_sundayButton, &QPushButton::clicked, this, [this] { QCoro::connect(openSettings(), this, [] {}); });
     connect(m_directButton, &QPushButton::clicked, this, [this] { QCoro::connect(addDirectSchedule(), this, [] {}); });
-    connect(m_recurringButton, &QPushButton::clicked, this, [this] { comingSoon(recurringFeature); });
-    connect(m_fullScreenButton, &QPushButton::clicked, this, [this] { comingSoon(fullScreenFeature); });
-    connect(m_addWaitlistButton, &QPushButton::clicked, this, [this] { comingSoon(waitlistFeature); });
+    connect(m_recurringButton, &QPushButton::clicked, this,
+            [this] { QCoro::connect(openRecurring(std::nullopt, std::nullopt, false), this, [] {}); });
+    connect(m_fullScreenButton, &QPushButton::clicked, this, [this] { QCoro::connect(openFullScreen(), this, [] {}); });
+    connect(m_addWaitlistButton, &QPushButton::clicked, this,
+            [this] { QCoro::connect(openWaitlistDialog(std::nullopt), this, [] {}); });
 
     // ---- mode selector ----
     auto *modes = new QWidget;
@@ -267,9 +266,9 @@ SchedulesPage::SchedulesPage(ApiClient api, SchedulesModel::Clock clock, QWidget
     connect(m_patients, &ScheduledPatientsPanel::stagingRequested, this,
             [this](const QJsonObject &patient) { QCoro::connect(stageScheduledPatient(patient), this, [] {}); });
     connect(m_patients, &ScheduledPatientsPanel::continuationRequested, this,
-            [this](const QJsonObject &) { comingSoon(recurringFeature); });
+            [this](const QJsonObject &patient) { continuePackage(patient); });
     connect(m_patients, &ScheduledPatientsPanel::archiveRequested, this,
-            [this](const QList<QJsonObject> &) { comingSoon(archiveFeature); });
+            [this](const QList<QJsonObject> &patients) { QCoro::connect(openBulkArchive(patients), this, [] {}); });
     connect(m_patients, &ScheduledPatientsPanel::contextMenuRequested, this, &SchedulesPage::openPatientMenu);
 
     m_calendarView = new QWidget;
@@ -371,11 +370,6 @@ void SchedulesPage::buildCalendarBody(QWidget *body)
     layout->addLayout(titleRow);
     layout->addWidget(m_officialNotice);
     layout->addWidget(scroll, 1);
-}
-
-void SchedulesPage::comingSoon(const QString &feature)
-{
-    showNotice(this, feature + u" sedang disiapkan dan hadir pada pembaruan berikutnya."_s);
 }
 
 // ---- drawing ------------------------------------------------------------------------------------
@@ -511,9 +505,9 @@ void SchedulesPage::openPatientMenu(const QJsonObject &patient, const QPoint &gl
     connect(menu->addAction(u"Lihat semua jadwal pasien"_s), &QAction::triggered, this,
             [this, patient] { QCoro::connect(openScheduledPatient(patient), this, [] {}); });
     connect(menu->addAction(u"Lanjut paket / ubah pola"_s), &QAction::triggered, this,
-            [this] { comingSoon(recurringFeature); });
+            [this, patient] { continuePackage(patient); });
     connect(menu->addAction(u"Pilih jadwal untuk diarsipkan"_s), &QAction::triggered, this,
-            [this] { comingSoon(archiveFeature); });
+            [this, patient] { QCoro::connect(openBulkArchive({patient}), this, [] {}); });
     menu->popup(globalPos);
 }
 
@@ -523,10 +517,10 @@ void SchedulesPage::runScheduleAction(ScheduleAction action, const QJsonObject &
 {
     switch (action) {
     case ScheduleAction::ContinuePackage:
-        comingSoon(recurringFeature);
+        continuePackage(schedule);
         return;
     case ScheduleAction::ManagePatientSchedules:
-        comingSoon(archiveFeature);
+        QCoro::connect(openBulkArchive({schedule}), this, [] {});
         return;
     case ScheduleAction::StageValidation:
         QCoro::connect(stageValidation(schedule), this, [] {});
@@ -568,6 +562,112 @@ QCoro::Task<void> SchedulesPage::runScheduleDialog(ScheduleAction action, QJsonO
     if (!self || result != QDialog::Accepted)
         co_return;
     showNotice(this, notice);
+    m_model->reload();
+    if (action == ScheduleAction::Delete || action == ScheduleAction::Reschedule) {
+        QCoro::Task<void> offering = offerFreedSlot(schedule);
+        co_await std::move(offering);
+    }
+}
+
+QCoro::Task<void> SchedulesPage::offerFreedSlot(QJsonObject freed)
+{
+    QPointer self(this);
+    std::optional<QJsonObject> entry;
+    try {
+        const ApiQuery query{{u"status"_s, u"waiting"_s}};
+        const QJsonObject answer = co_await m_model->api().get(waitlistPath, query);
+        if (!self)
+            co_return;
+        entry = waitingEntryFor(readRows(answerData(answer).value(u"rows"_s)), freed);
+    } catch (const std::exception &) {
+        co_return; // the offer is a convenience; the change itself is done
+    }
+    if (!entry)
+        co_return;
+    const QDate date = dateOf(freed.value(u"schedule_date"_s));
+    const bool confirmed = co_await confirm(
+        u"Slot kosong untuk pasien inden?"_s,
+        u"Slot %1 pukul %2-%3 bersama %4 (%5) sekarang kosong. %6 (%7) menunggu layanan yang sama sejak %8. Jadwalkan sekarang?"_s
+            .arg(fmtDate(freed.value(u"schedule_date"_s)), shortClock(freed.value(u"start_time"_s)),
+                 shortClock(freed.value(u"end_time"_s)), compactName(freed.value(u"provider_name"_s)),
+                 compactName(freed.value(u"service_name"_s)), compactName(entry->value(u"patient_name_snapshot"_s)),
+                 compactName(entry->value(u"waitlist_code"_s)), fmtDate(entry->value(u"created_at"_s))),
+        u"Jadwalkan Inden"_s);
+    if (!self || !confirmed)
+        co_return;
+    QPointer<ScheduleDialog> dialog(
+        new ScheduleDialog(m_model->api(), date.isValid() ? date : m_model->selectedDate().date(), *entry, this));
+    const std::optional<int> result = co_await openAndWait(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    showNotice(this, u"Pasien inden dijadwalkan ke slot yang kosong."_s);
+    m_model->reload();
+}
+
+QCoro::Task<void> SchedulesPage::openFullScreen()
+{
+    QPointer self(this);
+    QPointer<FullScreenScheduleCalendar> screen(new FullScreenScheduleCalendar(
+        m_model->api(), m_model->selectedDate().date(), m_model->sundayEnabled(), this,
+        [this] { return m_model->now().date(); }));
+    screen->setWindowState(Qt::WindowFullScreen);
+    const std::optional<int> result = co_await openAndWait(screen);
+    std::optional<QDate> chosen = screen ? screen->chosenDate() : std::nullopt;
+    if (screen)
+        screen->deleteLater();
+    if (!self)
+        co_return;
+    if (result == QDialog::Accepted && chosen) {
+        m_model->openCalendarDate(*chosen);
+        co_return;
+    }
+    if (m_model->mode() == Mode::Calendar)
+        m_model->reload();
+}
+
+QCoro::Task<void> SchedulesPage::openSettings()
+{
+    QPointer self(this);
+    QPointer<QDialog> dialog(new ScheduleSettingsDialog(m_model->api(), m_model->sundayEnabled(), this));
+    const std::optional<int> result = co_await openAndWait(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    showNotice(this, u"Pengaturan penjadwalan disimpan."_s);
+    QCoro::Task<void> settings = m_model->loadScheduleSettings();
+    co_await std::move(settings);
+    if (!self)
+        co_return;
+    m_model->reload();
+}
+
+QCoro::Task<void> SchedulesPage::openWaitlistDialog(std::optional<QJsonObject> entry)
+{
+    QPointer self(this);
+    const bool editing = entry.has_value();
+    QPointer<QDialog> dialog(new WaitlistDialog(m_model->api(), std::move(entry), this));
+    const std::optional<int> result = co_await openAndWait(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    showNotice(this, editing ? u"Data inden berhasil diperbarui."_s : u"Pasien baru masuk ke daftar inden."_s);
+    m_model->setMode(Mode::Waitlist);
+}
+
+QCoro::Task<void> SchedulesPage::deleteWaitlistEntry(QJsonObject entry)
+{
+    QPointer self(this);
+    QPointer<QDialog> dialog(new DeleteWaitlistDialog(m_model->api(), std::move(entry), this));
+    const std::optional<int> result = co_await openAndWait(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    showNotice(this, u"Inden dihapus dari daftar aktif; riwayatnya tetap tercatat."_s);
     m_model->reload();
 }
 
@@ -672,12 +772,62 @@ QCoro::Task<void> SchedulesPage::addDirectSchedule()
     m_model->setMode(Mode::Schedule);
 }
 
+QCoro::Task<void> SchedulesPage::openBulkArchive(QList<QJsonObject> patients)
+{
+    if (patients.isEmpty())
+        co_return;
+    QPointer self(this);
+    QPointer<BulkArchiveDialog> dialog(new BulkArchiveDialog(m_model->api(), std::move(patients), this));
+    dialog->model()->setToday(m_model->now().date());
+    const std::optional<int> result = co_await openAndWait(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    showNotice(this, u"Jadwal terpilih berhasil diarsipkan."_s);
+    m_model->reload();
+}
+
+void SchedulesPage::continuePackage(const QJsonObject &record)
+{
+    const QJsonObject patient{{u"id"_s, record.value(u"patient_external_id"_s)},
+                              {u"no_rm"_s, record.value(u"no_rm"_s)},
+                              {u"nama_pasien"_s, record.value(u"patient_name_snapshot"_s)}};
+    QString code = valueText(record.value(u"package_service_code"_s));
+    if (code.isEmpty() || code == u"-"_s)
+        code = valueText(record.value(u"service_code"_s));
+    QCoro::connect(openRecurring(patient, code.isEmpty() || code == u"-"_s ? std::nullopt : std::optional(code), true),
+                   this, [] {});
+}
+
+QCoro::Task<void> SchedulesPage::openRecurring(std::optional<QJsonObject> patient, std::optional<QString> serviceCode,
+                                               bool continuation)
+{
+    QPointer self(this);
+    RecurringDialogInputs inputs;
+    inputs.startDate = m_model->selectedDate().date();
+    inputs.sundayEnabled = m_model->sundayEnabled();
+    inputs.patient = std::move(patient);
+    inputs.serviceCode = std::move(serviceCode);
+    inputs.continuation = continuation;
+    QPointer<QDialog> dialog(new RecurringScheduleDialog(m_model->api(), inputs, this));
+    const std::optional<int> result = co_await openAndWait(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    showNotice(this, u"Jadwal Tetap berhasil dibuat dan menunggu Validasi Layanan."_s);
+    m_model->reload();
+}
+
 void SchedulesPage::runWaitlistAction(WaitlistAction action, const QJsonObject &entry)
 {
     if (action == WaitlistAction::Schedule)
         QCoro::connect(scheduleFromWaitlist(entry), this, [] {});
+    else if (action == WaitlistAction::Edit)
+        QCoro::connect(openWaitlistDialog(entry), this, [] {});
     else
-        comingSoon(waitlistFeature);
+        QCoro::connect(deleteWaitlistEntry(entry), this, [] {});
 }
 
 QCoro::Task<void> SchedulesPage::scheduleFromWaitlist(QJsonObject entry)

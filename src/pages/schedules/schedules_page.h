@@ -57,11 +57,25 @@ private:
     QCoro::Task<void> stageScheduledPatient(QJsonObject patient);
     QCoro::Task<void> openScheduledPatient(QJsonObject patient);
     QCoro::Task<void> addDirectSchedule();
+    // The recurring plan dialog: a new plan, or the continuation of a patient's package.
+    QCoro::Task<void> openRecurring(std::optional<QJsonObject> patient, std::optional<QString> serviceCode,
+                                    bool continuation);
+    QCoro::Task<void> openFullScreen();
+    QCoro::Task<void> openSettings();
+    // The waitlist's add, edit and delete dialogs; none for adding.
+    QCoro::Task<void> openWaitlistDialog(std::optional<QJsonObject> entry);
+    QCoro::Task<void> deleteWaitlistEntry(QJsonObject entry);
+    // After a schedule was archived or moved away: offers the freed slot to a patient who waits
+    // for the same service.
+    QCoro::Task<void> offerFreedSlot(QJsonObject freed);
+    // "Kelola & Arsipkan Jadwal" for these patients.
+    QCoro::Task<void> openBulkArchive(QList<QJsonObject> patients);
+    // A schedule or scheduled-patient record as the continuation of its package.
+    void continuePackage(const QJsonObject &record);
     QCoro::Task<void> scheduleFromWaitlist(QJsonObject entry);
     QCoro::Task<void> pickDate();
     // A question with "Batal" and the confirming button; true when it was confirmed.
     QCoro::Task<bool> confirm(QString title, QString text, QString confirmText);
-    void comingSoon(const QString &feature);
     void openPatientMenu(const QJsonObject &patient, const QPoint &globalPos);
 
     void buildCalendarBody(QWidget *body);

@@ -15,6 +15,7 @@
 #include "pages/schedules/scheduled_patient_detail_dialog.h"
 #include "pages/schedules/service_picker_dialog.h"
 #include "pages/schedules/status_schedule_dialog.h"
+#include "pages/schedules/waitlist_dialogs.h"
 #include "schedules_fixture.h"
 #include "support/scripted_portal.h"
 #include "ui/busy_indicator.h"
@@ -130,6 +131,71 @@ private Q_SLOTS:
     }
 
     // ---- the direct dialog ----------------------------------------------------------------------
+
+    // ---- the waitlist dialogs ---------------------------------------------------------------------
+
+    void aWaitlistAdditionSendsExactlyThreeKeys()
+    {
+        m_portal->onPost(waitlistEndpoint, ScriptedAnswer::json(answer({{u"id"_s, 9}})));
+        WaitlistDialog dialog(api(), std::nullopt);
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isLoading(), 5000);
+        QVERIFY(!dialog.saveButton()->isEnabled()); // no patient yet
+        QTest::mouseClick(dialog.findChild<QPushButton *>(u"pickPatientButton"_s), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([] { return visibleTopLevel(u"schedulePatientPicker"_s) != nullptr; }, 5000));
+        auto *picker = static_cast<PatientPicker *>(visibleTopLevel(u"schedulePatientPicker"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!picker->isLoading() && !picker->rows().isEmpty(), 5000);
+        clickEntry(picker->list(), 0);
+        QTRY_VERIFY(dialog.patient().has_value());
+        // Without a service the dialog refuses before sending.
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+        QCOMPARE(errorOf(&dialog), u"Pilih pasien dari Data Pasien dan layanan tujuan."_s);
+        QTest::mouseClick(dialog.findChild<QWidget *>(u"serviceField"_s), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([] { return visibleTopLevel(u"servicePickerDialog"_s) != nullptr; }, 5000));
+        clickEntry(visibleTopLevel(u"servicePickerDialog"_s)->findChild<OptionList *>(u"serviceList"_s), 0);
+        QTRY_COMPARE(dialog.serviceCode(), u"TW01"_s);
+        QTest::keyClicks(dialog.findChild<QPlainTextEdit *>(u"notesInput"_s), u"  sore  "_s);
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 5000);
+        const QList<RecordedRequest> sent = m_portal->requestsTo(waitlistEndpoint);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().json->keys(), (QStringList{u"no_rm"_s, u"notes"_s, u"service_code"_s}));
+        QVERIFY(sent.first().body.startsWith(R"({"no_rm":"240004","service_code":"TW01","notes":"sore"})"));
+    }
+
+    void anEditedEntryKeepsAServiceNoLongerOffered()
+    {
+        m_portal->onPost(waitlistEndpoint, ScriptedAnswer::json(answer({})));
+        const QJsonObject entry = json(R"({"id":5,"no_rm":"240051","patient_name_snapshot":"Naura Putri",
+            "service_code":"OLD9","service_name":"Layanan Lama","waitlist_code":"IND-2603-0005","notes":"-"})");
+        WaitlistDialog dialog(api(), entry);
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isLoading(), 5000);
+        QCOMPARE(dialog.findChild<TapField *>(u"serviceField"_s)->value(), QString());
+        QCOMPARE(dialog.findChild<QPlainTextEdit *>(u"notesInput"_s)->toPlainText(), QString());
+        QVERIFY(dialog.findChild<InfoPanel *>(u"patientPanel"_s)->lines().last().startsWith(u"Telepon: - "_s));
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 5000);
+        const RecordedRequest &sent = m_portal->requestsTo(waitlistEndpoint).first();
+        QVERIFY(sent.body.startsWith(R"({"action":"update","waitlist_id":5,"no_rm":"240051","service_code":"OLD9")"));
+    }
+
+    void aWaitlistDeletionNeedsAReason()
+    {
+        m_portal->onPost(waitlistEndpoint, ScriptedAnswer::json(answer({})));
+        DeleteWaitlistDialog dialog(api(), waitlistData().value(u"rows"_s)[0].toObject());
+        dialog.show();
+        QTest::keyClicks(dialog.findChild<QPlainTextEdit *>(u"reasonInput"_s), u"   "_s);
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+        QCOMPARE(errorOf(&dialog), u"Alasan hapus inden wajib diisi."_s);
+        QTest::qWait(30);
+        QVERIFY(m_portal->requestsTo(waitlistEndpoint).isEmpty());
+        QTest::keyClicks(dialog.findChild<QPlainTextEdit *>(u"reasonInput"_s), u"Sudah terjadwal di cabang lain"_s);
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 5000);
+        QVERIFY(m_portal->requestsTo(waitlistEndpoint).first().body.startsWith(
+            R"({"action":"delete","waitlist_id":5,"reason":"Sudah terjadwal di cabang lain"})"));
+    }
 
     void directDialogChecksThenSendsOnce()
     {

@@ -3,10 +3,12 @@
 // with its retry), and the row actions are reachable by button, right-click and keyboard.
 
 #include "pages/schedules/calendar_month_view.h"
+#include "pages/schedules/schedule_dialog_parts.h"
 #include "pages/schedules/schedule_table.h"
 #include "pages/schedules/schedules_page.h"
 #include "schedules_fixture.h"
 #include "support/scripted_portal.h"
+#include "ui/busy_indicator.h"
 #include "ui/theme.h"
 
 #include <QAbstractButton>
@@ -15,7 +17,9 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QJsonArray>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -49,6 +53,14 @@ QStringList entries(QMenu *menu)
         texts.append(action->isSeparator() ? u"|"_s
                                            : action->text() + (action->isEnabled() ? u""_s : u"(x)"_s));
     return texts;
+}
+
+QWidget *visibleTopLevel(const QString &name)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == name && widget->isVisible())
+            return widget;
+    return nullptr;
 }
 
 QString noticeText(QWidget *page)
@@ -177,16 +189,58 @@ private Q_SLOTS:
         menu->close();
     }
 
-    void whatComesNextIsNamedNotDead()
+    void theHeaderAndRowActionsOpenTheirDialogs()
     {
         auto page = openPage();
         QVERIFY(page);
+        const auto opens = [](const QString &name) {
+            QWidget *dialog = nullptr;
+            (void)QTest::qWaitFor([&] { return (dialog = visibleTopLevel(name)) != nullptr; }, 3000);
+            if (dialog)
+                dialog->close();
+            return dialog != nullptr;
+        };
         QTest::mouseClick(page->findChild<QPushButton *>(u"recurringScheduleButton"_s), Qt::LeftButton);
-        QCOMPARE(
-            noticeText(page.get()),
-            u"Jadwal Tetap (pola mingguan dan paket lanjutan) sedang disiapkan dan hadir pada pembaruan berikutnya."_s);
+        QVERIFY(opens(u"recurringScheduleDialog"_s));
         page->runScheduleAction(ScheduleAction::ManagePatientSchedules, page->model()->dailyRows().first());
-        QVERIFY(noticeText(page.get()).startsWith(u"Pengarsipan beberapa jadwal sekaligus"_s));
+        QVERIFY(opens(u"bulkArchiveDialog"_s));
+        page->runScheduleAction(ScheduleAction::ContinuePackage, page->model()->dailyRows().at(1));
+        QVERIFY(opens(u"recurringScheduleDialog"_s));
+        QTest::mouseClick(page->findChild<QPushButton *>(u"addWaitlistButton"_s), Qt::LeftButton);
+        QVERIFY(opens(u"waitlistDialog"_s));
+        QTest::mouseClick(page->findChild<QPushButton *>(u"sundaySettingButton"_s), Qt::LeftButton);
+        QVERIFY(opens(u"scheduleSettingsDialog"_s));
+        page->runWaitlistAction(WaitlistAction::Delete, waitlistData().value(u"rows"_s)[0].toObject());
+        QVERIFY(opens(u"deleteWaitlistDialog"_s));
+    }
+
+    void aFreedSlotIsOfferedToAWaitingPatient()
+    {
+        m_portal->onPost(schedulesEndpoint,
+                         ScriptedAnswer::json(answer({{u"deleted"_s, true}, {u"archived"_s, true},
+                                                      {u"archive_api_version"_s, u"1.0.11"_s}, {u"deleted_count"_s, 1},
+                                                      {u"verification"_s, u"not_in_active_schedule"_s}})));
+        m_answers.insert(u"archive_status"_s,
+                         ScriptedAnswer::json(answer({{u"archive_api_version"_s, u"1.0.11"_s},
+                                                      {u"verification"_s, u"not_in_active_schedule"_s},
+                                                      {u"archived_ids"_s, QJsonArray{41}}})));
+        auto page = openPage();
+        QVERIFY(page);
+        // The Terapi Wicara meeting of 08:00 goes; Naura waits for Terapi Wicara.
+        page->runScheduleAction(ScheduleAction::Delete, page->model()->dailyRows().first());
+        QWidget *dialog = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (dialog = visibleTopLevel(u"deleteScheduleDialog"_s)) != nullptr; }, 3000));
+        QTest::keyClicks(dialog->findChild<QPlainTextEdit *>(), u"Salah input jadwal"_s);
+        QTest::mouseClick(static_cast<ScheduleFormDialog *>(dialog)->saveButton(), Qt::LeftButton);
+        QWidget *offer = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (offer = visibleTopLevel(u"confirmDialog"_s)) != nullptr; }, 5000));
+        const QString text = static_cast<QMessageBox *>(offer)->informativeText();
+        QVERIFY2(text.contains(u"14 Mar 2026 pukul 08:00-09:00"_s) && text.contains(u"Naura Putri (IND-2603-0005)"_s),
+                 qPrintable(text));
+        QTest::mouseClick(offer->findChild<QPushButton *>(u"confirmButton"_s), Qt::LeftButton);
+        QWidget *schedule = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (schedule = visibleTopLevel(u"waitlistScheduleDialog"_s)) != nullptr; }, 3000));
+        schedule->close();
     }
 
     void stagingAsksSendsAndTells()
