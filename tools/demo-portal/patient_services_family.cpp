@@ -146,14 +146,19 @@ void seedClinic(DemoSeeder &seeder)
     insertRecord(seeder, {18, u"PKOT8"_s, u"stopped"_s, u"stopped"_s, 1, 60, 8, true, schedule, 1280000, 12});
     insertRecord(seeder, {25, u"FT01"_s, u"stopped"_s, {}, 1, 40, 2, true, u"LEGACY_MANUAL"_s, 370000, 25});
     insertRecord(seeder, {30, u"PKFT4"_s, u"completed"_s, {}, 1, 90, 4, true, u"LEGACY_MANUAL"_s, 680000, 45});
+    // Numbered from the same counter as the requests sent later, so codes never meet.
+    const QDateTime asked = seeder.at(-1, 15, 20);
     seeder.db().insert(u"patient_service_decisions"_s,
                        {{u"patient_service_id"_s, combo},
                         {u"decision_type"_s, u"REPLACE_SERVICE"_s},
                         {u"new_service_code"_s, u"PKOT8"_s},
                         {u"reason"_s, u"Evaluasi bulan pertama: fokus okupasi lebih dibutuhkan daripada wicara."_s},
                         {u"status"_s, u"pending"_s},
-                        {u"request_code"_s, u"APR-LYN-%1-0001"_s.arg(seeder.today().toString(u"yyyyMMdd"_s))},
-                        {u"created_at"_s, portaljson::dateTimeText(seeder.at(-1, 15, 20))}});
+                        {u"request_code"_s, u"APR-LYN-%1-%2"_s.arg(asked.date().toString(u"yyyyMMdd"_s))
+                                                .arg(seeder.db().nextSequence(
+                                                         u"patient_service_decision_%1"_s.arg(asked.date().year())),
+                                                     4, 10, QLatin1Char('0'))},
+                        {u"created_at"_s, portaljson::dateTimeText(asked)}});
 }
 
 // At the benchmark scale every third patient from the hundredth holds a record, spread over the
