@@ -133,7 +133,7 @@ void FormDialog::setError(const QString &error)
 
 QString FormDialog::errorText() const
 {
-    return m_error->isVisible() ? m_error->text() : QString();
+    return m_error->isHidden() ? QString() : m_error->text();
 }
 
 void FormDialog::reject()
