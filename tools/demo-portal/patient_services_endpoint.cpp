@@ -487,12 +487,15 @@ PortalReply validationsGet(PortalContext &context, const PortalRequest &request)
         if (row.value(u"service_price_snapshot"_s).isNull())
             out.insert(u"service_price_snapshot"_s, row.value(u"suggested_price"_s));
         const QJsonValue invoiceId = row.value(u"ledger_invoice_id"_s);
+        const double ledgerPaid =
+            invoiceId.isNull()
+                ? 0.0
+                : db.scalar(u"SELECT paid_amount FROM invoices WHERE id = ?"_s, {invoiceId.toInteger()}).toDouble();
         out.insert(u"ledger_invoice_id"_s, invoiceId);
-        out.insert(u"ledger_paid_amount"_s,
-                   invoiceId.isNull()
-                       ? 0.0
-                       : db.scalar(u"SELECT paid_amount FROM invoices WHERE id = ?"_s, {invoiceId.toInteger()})
-                             .toDouble());
+        out.insert(u"ledger_paid_amount"_s, ledgerPaid);
+        // A draft nobody has checked yet proposes what the cashier's ledger shows as paid.
+        if (row.value(u"paid_amount"_s).toDouble() < 0.005)
+            out.insert(u"paid_amount"_s, ledgerPaid);
         rows.append(out);
     }
     return PortalReply::data(pageAnswer(rows, total, paging, flags(db, rights)));

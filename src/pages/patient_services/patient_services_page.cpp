@@ -415,7 +415,10 @@ QWidget *PatientServicesPage::actionCell(const QJsonObject &record)
 
 void PatientServicesPage::rebuildRows()
 {
-    m_rows->removeRows(0, m_rows->rowCount());
+    // The table fits itself to every insertion: the rows go in with one insertion, then the cells.
+    m_rows->setRowCount(0);
+    m_rows->setRowCount(static_cast<int>(m_model->rows().size()));
+    int rowIndex = 0;
     for (const QJsonObject &record : m_model->rows()) {
         QList<QStandardItem *> items(ColumnCount);
         items[PatientColumn] = twoLines(compactName(record.value(u"patient_name_snapshot"_s)),
@@ -447,7 +450,9 @@ void PatientServicesPage::rebuildRows()
             for (QStandardItem *item : items)
                 item->setBackground(color);
         }
-        m_rows->appendRow(items);
+        for (int column = 0; column < ColumnCount; ++column)
+            m_rows->setItem(rowIndex, column, items.at(column));
+        ++rowIndex;
     }
     // Fixed widths the columns keep whatever they hold.
     for (int row = 0; row < m_rows->rowCount(); ++row)
@@ -459,7 +464,9 @@ void PatientServicesPage::rebuildRows()
 
 void PatientServicesPage::rebuildPreview()
 {
-    m_previewRows->removeRows(0, m_previewRows->rowCount());
+    m_previewRows->setRowCount(0);
+    m_previewRows->setRowCount(static_cast<int>(m_model->scheduledPatients().size()));
+    int rowIndex = 0;
     for (const QJsonObject &row : m_model->scheduledPatients()) {
         QList<QStandardItem *> items(PreviewCount);
         items[PreviewPatient] = cell(compactName(row.value(u"patient_name_snapshot"_s)), true);
@@ -468,7 +475,9 @@ void PatientServicesPage::rebuildPreview()
         items[PreviewUpcoming] = cell(Rules::completedText(row.value(u"upcoming_count"_s)));
         items[PreviewNext] = cell(fmtDate(row.value(u"next_schedule_date"_s)));
         items[PreviewAction] = cell(QString());
-        m_previewRows->appendRow(items);
+        for (int column = 0; column < PreviewCount; ++column)
+            m_previewRows->setItem(rowIndex, column, items.at(column));
+        ++rowIndex;
     }
     const QList<QJsonObject> &rows = m_model->scheduledPatients();
     for (int i = 0; i < rows.size(); ++i) {
