@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -234,6 +235,9 @@ private Q_SLOTS:
         QCOMPARE(rows->index(row, 7).data().toString(), u"SESI HABIS"_s);
         QVERIFY(page->findChild<QLabel *>(u"followUpBanner"_s)->text().contains(u"2 detail layanan"_s));
         shot(&root, u"08-active-at-target"_s);
+        page->table()->horizontalScrollBar()->setValue(page->table()->horizontalScrollBar()->maximum());
+        shot(&root, u"08b-active-actions"_s);
+        page->table()->horizontalScrollBar()->setValue(0);
 
         // ---- the session history lists those visits -----------------------------------------------
         QTest::mouseClick(actionCellOf(page, row)->findChild<QPushButton *>(u"historyButton"_s), Qt::LeftButton);

@@ -140,7 +140,7 @@ void seedClinic(DemoSeeder &seeder)
                  first);
     const qint64 combo =
         insertRecord(seeder, {11, u"PKKOMBO12"_s, u"active"_s, {}, 1, 14, 0, false, u"REGISTER_PORTAL"_s, 1000000});
-    insertRecord(seeder, {3, u"TW01"_s, u"active"_s, {}, 1, 20, 0, false, u"AUTO_VISIT_ROLLOVER"_s, 350000});
+    insertRecord(seeder, {3, u"TW01"_s, u"active"_s, {}, 1, 20, 0, false, u"AUTO_VISIT_ROLLOVER"_s, 175000});
     insertRecord(seeder, {22, u"PKTW8"_s, u"graduated"_s, u"graduated"_s, 1, 70, 8, true, u"ZADEDUDURO_SYSTEM"_s,
                           1280000, 6});
     insertRecord(seeder, {18, u"PKOT8"_s, u"stopped"_s, u"stopped"_s, 1, 60, 8, true, schedule, 1280000, 12});

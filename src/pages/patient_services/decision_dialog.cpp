@@ -45,7 +45,7 @@ DecisionDialog::DecisionDialog(ApiClient api, QString decisionType, QJsonObject 
     , m_cancel(Theme::outlinedButton(u"Batal"_s))
     , m_submit(new BusyButton(u"Kirim Pengajuan"_s, Glyph::Send, u"Mengirim..."_s))
 {
-    resize(700, 640);
+    resize(700, 560);
     auto *loading = new QWidget;
     auto *loadingLayout = new QVBoxLayout(loading);
     auto *indicator = new BusyIndicator;

@@ -135,6 +135,8 @@ PatientServiceEditorDialog::PatientServiceEditorDialog(ApiClient api, std::optio
         Theme::Ink.name(), Theme::Neutral.name()));
     packageLayout->addWidget(labeled(u"Paket ke-"_s, m_packageNo), 0, 0);
     packageLayout->addWidget(labeled(u"Target Paket"_s, m_target), 0, 1);
+    packageLayout->setColumnStretch(0, 1);
+    packageLayout->setColumnStretch(1, 1);
     grid->addWidget(m_packageRow, row++, 0, 1, 2);
     m_start->setObjectName(u"startDateBox"_s);
     m_end->setObjectName(u"endDateBox"_s);
@@ -153,8 +155,8 @@ PatientServiceEditorDialog::PatientServiceEditorDialog(ApiClient api, std::optio
     grid->addWidget(labeled(u"Status"_s, m_status), row++, 0);
     grid->addWidget(labeled(u"Sesi Data Lama / Baseline"_s, m_legacy,
                             u"Kunjungan RME setelah baseline akan dihitung otomatis."_s),
-                    row, 0);
-    grid->addWidget(labeled(u"Mulai Tracking Kunjungan"_s, m_tracking), row++, 1);
+                    row, 0, Qt::AlignTop);
+    grid->addWidget(labeled(u"Mulai Tracking Kunjungan"_s, m_tracking), row++, 1, Qt::AlignTop);
     grid->addWidget(labeled(u"Harga Layanan / Paket"_s, m_price), row, 0);
     grid->addWidget(labeled(u"Total Sudah Dibayar"_s, m_paid), row++, 1);
     m_notes->setObjectName(u"notesInput"_s);

@@ -34,6 +34,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -78,6 +80,45 @@ enum PreviewColumn
     PreviewNext,
     PreviewAction,
     PreviewCount
+};
+
+// Paints the row's colour under a cell (the application's style sheet gives table items a rule of
+// their own, which would otherwise win over the model's background) and hands the rest to the
+// column's own delegate; with a width, the column keeps that width whatever it holds.
+class TintedCellDelegate final : public QStyledItemDelegate
+{
+public:
+    TintedCellDelegate(QStyledItemDelegate *inner, int width, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_inner(inner)
+        , m_width(width)
+    {
+        if (m_inner)
+            m_inner->setParent(this);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QVariant tint = index.data(Qt::BackgroundRole);
+        if (tint.canConvert<QBrush>())
+            painter->fillRect(option.rect, tint.value<QBrush>());
+        if (m_inner)
+            m_inner->paint(painter, option, index);
+        else
+            QStyledItemDelegate::paint(painter, option, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = m_inner ? m_inner->sizeHint(option, index) : QStyledItemDelegate::sizeHint(option, index);
+        if (m_width > 0)
+            size.setWidth(m_width);
+        return size;
+    }
+
+private:
+    QStyledItemDelegate *m_inner;
+    int m_width;
 };
 
 QStandardItem *cell(const QString &text, bool bold = false)
@@ -247,13 +288,24 @@ PatientServicesPage::PatientServicesPage(ApiClient api, QWidget *parent)
     summaryRow->addWidget(m_hint, 1);
     summaryRow->addWidget(m_pageLabel);
     listLayout->addLayout(summaryRow);
-    m_table->setItemDelegateForColumn(PatientColumn, new TableCells::TwoLineDelegate(m_table));
-    m_table->setItemDelegateForColumn(PackageColumn, new TableCells::TwoLineDelegate(m_table));
-    m_table->setItemDelegateForColumn(ServiceColumn, new TableCells::TwoLineDelegate(m_table));
-    m_table->setItemDelegateForColumn(StatusColumn, new TableCells::PillDelegate(m_table));
+    for (int column = 0; column < ColumnCount; ++column) {
+        QStyledItemDelegate *inner = nullptr;
+        if (column == PatientColumn || column == PackageColumn || column == ServiceColumn)
+            inner = new TableCells::TwoLineDelegate;
+        else if (column == StatusColumn)
+            inner = new TableCells::PillDelegate;
+        m_table->setItemDelegateForColumn(
+            column, new TintedCellDelegate(inner, column == ServiceColumn ? 260 - columnPadding : 0, m_table));
+    }
     m_rows->setHorizontalHeaderLabels({u"Pasien"_s, u"Paket"_s, u"Kode / Layanan"_s, u"Progress Sesi"_s, u"Harga"_s,
                                        u"Dibayar"_s, u"Sisa Tagihan"_s, u"Status"_s, u"Mulai"_s, u"Sumber"_s,
                                        u"Aksi"_s});
+    // Compact buttons, so that a row's actions fit their 470 pixels.
+    m_table->setStyleSheet(
+        u"QWidget#actionCell QPushButton { padding: 3px 8px; font-size: 12.5px; }"
+        "QWidget#actionCell QPushButton#decisionButton { padding-right: 22px; }"
+        "QWidget#actionCell QPushButton::menu-indicator { subcontrol-origin: padding; "
+        "subcontrol-position: right center; right: 6px; }"_s);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
         QModelIndex index = m_table->indexAt(position);
@@ -459,7 +511,6 @@ void PatientServicesPage::rebuildRows()
         m_table->setIndexWidget(m_rows->index(row, ActionColumn),
                                 actionCell(m_rows->index(row, PatientColumn).data(RecordRole).toJsonObject()));
     m_table->refit();
-    m_table->setColumnWidth(ServiceColumn, std::max(m_table->columnWidth(ServiceColumn), 260));
 }
 
 void PatientServicesPage::rebuildPreview()
@@ -546,17 +597,22 @@ void PatientServicesPage::render()
         button->setEnabled(!m_model->isLoading() && m_model->page() < m_model->pages());
     m_search->button()->setEnabled(!m_model->isLoading());
 
+    int state = 3;
     if (m_model->isLoading())
-        m_states->setCurrentIndex(0);
+        state = 0;
     else if (!m_model->errorMessage().isEmpty()) {
         m_errorState->setMessage(m_model->errorMessage());
-        m_states->setCurrentWidget(m_errorState);
+        state = 1;
     } else if (group == Rules::ValidationGroup && m_model->schedulePreviewMode())
-        m_states->setCurrentIndex(4);
+        state = 4;
     else if (m_model->rows().isEmpty())
-        m_states->setCurrentWidget(m_emptyState);
-    else
-        m_states->setCurrentIndex(3);
+        state = 2;
+    // The card is as high as the state it shows, not as the tallest of them.
+    for (int i = 0; i < m_states->count(); ++i)
+        m_states->widget(i)->setSizePolicy(QSizePolicy::Preferred,
+                                           i == state ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    m_states->setCurrentIndex(state);
+    m_states->updateGeometry();
 }
 
 void PatientServicesPage::showDetailContextMenu(const QJsonObject &record, const QPoint &globalPosition)
