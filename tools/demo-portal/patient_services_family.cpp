@@ -144,7 +144,7 @@ void seedClinic(DemoSeeder &seeder)
     insertRecord(seeder, {22, u"PKTW8"_s, u"graduated"_s, u"graduated"_s, 1, 70, 8, true, u"ZADEDUDURO_SYSTEM"_s,
                           1280000, 6});
     insertRecord(seeder, {18, u"PKOT8"_s, u"stopped"_s, u"stopped"_s, 1, 60, 8, true, schedule, 1280000, 12});
-    insertRecord(seeder, {25, u"FT01"_s, u"stopped"_s, {}, 1, 40, 2, true, u"LEGACY_MANUAL"_s, 370000, 25});
+    insertRecord(seeder, {25, u"FT01"_s, u"stopped"_s, {}, 1, 40, 2, true, u"LEGACY_MANUAL"_s, 185000, 25});
     insertRecord(seeder, {30, u"PKFT4"_s, u"completed"_s, {}, 1, 90, 4, true, u"LEGACY_MANUAL"_s, 680000, 45});
     // Numbered from the same counter as the requests sent later, so codes never meet.
     const QDateTime asked = seeder.at(-1, 15, 20);

@@ -201,10 +201,10 @@ DateBox::DateBox(const QString &label, bool clearable, QWidget *parent)
     layout->setSpacing(6);
     m_pick->setObjectName(u"datePick"_s);
     m_pick->setAccessibleName(label);
-    m_pick->setFixedHeight(44);
+    m_pick->setMinimumHeight(44);
     m_pick->setIcon(Icons::icon(Icons::CalendarToday));
     m_pick->setLayoutDirection(Qt::RightToLeft);
-    m_pick->setStyleSheet(u"QPushButton { background: %1; border: 2px solid %2; text-align: left; padding: 0 12px; "
+    m_pick->setStyleSheet(u"QPushButton { background: %1; border: 2px solid %2; text-align: left; padding: 0 12px; min-height: 36px; "
                           "font-weight: 700; } QPushButton:focus { border: 3px solid %2; }"_s.arg(
                               Theme::White.name(), Theme::Ink.name()));
     if (clearable) {

@@ -37,6 +37,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -319,6 +320,7 @@ PatientServicesPage::PatientServicesPage(ApiClient api, QWidget *parent)
     });
     listLayout->addWidget(m_table);
     pager(listLayout);
+    listLayout->addStretch(1);
 
     // The read-only preview of scheduled patients, for a portal without the validation queue.
     auto *previewView = new QWidget;
@@ -346,6 +348,7 @@ PatientServicesPage::PatientServicesPage(ApiClient api, QWidget *parent)
     m_previewStates->addWidget(previewEmpty);
     previewLayout->addWidget(m_previewStates);
     pager(previewLayout);
+    previewLayout->addStretch(1);
 
     m_states->addWidget(loadingView);
     m_states->addWidget(m_errorState);
@@ -671,7 +674,15 @@ QCoro::Task<void> PatientServicesPage::followUp(QJsonObject record)
         showNotice(this, u"Import SQL upgrade Detail Layanan Pasien Follow-up terlebih dahulu."_s);
         co_return;
     }
+    if (m_followingUp)
+        co_return;
     QPointer self(this);
+    m_followingUp = true;
+    // Cleared on every way out, also when the page closes meanwhile.
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->m_followingUp = false;
+    });
     QPointer<FollowUpDialog> dialog = new FollowUpDialog(record, m_model->canRequestDecision(), this);
     const std::optional<int> result = co_await openAndWait(dialog);
     std::optional<FollowUpDialog::Choice> choice;

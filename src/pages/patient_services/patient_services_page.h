@@ -77,4 +77,6 @@ private:
     QList<QPushButton *> m_previousButtons;
     QList<QPushButton *> m_nextButtons;
     int m_builtRevision = -1;
+    // A follow-up decision is on its way: a second one for any row waits for its answer.
+    bool m_followingUp = false;
 };

@@ -103,6 +103,7 @@ ValidationDialog::ValidationDialog(ApiClient api, QJsonObject draft, QWidget *pa
                                   "Pembayaran harus dicocokkan dengan transaksi resmi pada backend."_s));
 
     auto *cancel = Theme::outlinedButton(u"Batal"_s);
+    m_cancel = cancel;
     cancel->setObjectName(u"cancelButton"_s);
     cancel->setAutoDefault(false);
     m_confirm->setObjectName(u"confirmButton"_s);
@@ -167,6 +168,7 @@ QCoro::Task<void> ValidationDialog::confirm()
     setBusy(true);
     setError({});
     m_confirm->setBusy(true);
+    m_cancel->setEnabled(false);
     try {
         QCoro::Task<QJsonObject> task = PatientServiceRequests::confirmValidation(m_api, confirmationBody());
         const QJsonObject answer = co_await std::move(task);
@@ -177,6 +179,7 @@ QCoro::Task<void> ValidationDialog::confirm()
         m_confirming = false;
         setBusy(false);
         m_confirm->setBusy(false);
+        m_cancel->setEnabled(true);
         accept();
         co_return;
     } catch (const std::exception &error) {
@@ -187,6 +190,7 @@ QCoro::Task<void> ValidationDialog::confirm()
     m_confirming = false;
     setBusy(false);
     m_confirm->setBusy(false);
+    m_cancel->setEnabled(true);
 }
 
 QCoro::Task<bool> showPatientServiceValidationDialog(QWidget *parent, ApiClient api, QJsonObject draft)

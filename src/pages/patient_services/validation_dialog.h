@@ -9,6 +9,7 @@
 class BusyButton;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 // "Validasi Layanan Pasien": confirms a validation draft's price and what the patient has paid,
 // linked to the cashier invoice it was posted on. Accepted after the portal confirmed.
@@ -44,6 +45,7 @@ private:
     QLineEdit *m_invoice;
     QPlainTextEdit *m_notes;
     QLabel *m_remaining;
+    QPushButton *m_cancel = nullptr;
     BusyButton *m_confirm;
     bool m_confirming = false;
 };
