@@ -6,6 +6,7 @@
 #include "pages/patient_services/follow_up_dialog.h"
 #include "pages/patient_services/patient_service_editor_dialog.h"
 #include "pages/patient_services/patient_services_page.h"
+#include "pages/patient_services/schedule_preview_dialog.h"
 #include "pages/patient_services/session_history_dialog.h"
 #include "pages/patient_services/validation_dialog.h"
 #include "support/scripted_portal.h"
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -208,6 +210,27 @@ private Q_SLOTS:
         QCOMPARE(dates, (QStringList{u"Tanggal data lama belum tersedia"_s, u"02 Mar 2026 · 09:30"_s,
                                      u"Belum ada kunjungan"_s}));
         QCOMPARE(dialog.findChildren<QLabel *>(u"sessionTitle"_s).value(2)->text(), u"Sesi 3"_s);
+    }
+
+    void schedulePreviewReadsLeniently()
+    {
+        m_portal->onGet(u"/api/v1/ms/schedules.php"_s, ScriptedAnswer::json(R"({"ok": true, "data": {"rows": [
+            {"schedule_date": "2026-03-02", "start_time": "09:00", "end_time": "10:00", "service_name": "Terapi Wicara",
+             "session_target": 8, "provider_name": "Rina", "effective_status": null, "status": "SCHEDULED"},
+            {"schedule_date": "2026-03-09", "session_no": 2, "effective_status": "HADIR", "status": "SCHEDULED"}]}})"));
+        PatientServiceSchedulePreviewDialog dialog(client(), u"240005"_s, u"Satria"_s);
+        QCOMPARE(dialog.windowTitle(), u"Jadwal: Satria · RM 240005"_s);
+        QTRY_VERIFY(!dialog.isLoading());
+        const RecordedRequest request = m_portal->lastRequest();
+        QCOMPARE(request.queryValue(u"mode"_s), std::optional(u"patient_detail"_s));
+        QCOMPARE(request.queryValue(u"no_rm"_s), std::optional(u"240005"_s));
+        QCOMPARE(dialog.total(), 2); // no "total": the rows of the page
+        QCOMPARE(dialog.pagerLabel()->text(), u"2 jadwal · halaman 1/1"_s);
+        const QAbstractItemModel *rows = dialog.table()->model();
+        QCOMPARE(rows->index(0, 3).data().toString(), u"- / 8"_s);
+        QCOMPARE(rows->index(0, 5).data().toString(), u"SCHEDULED"_s);
+        QCOMPARE(rows->index(1, 5).data().toString(), u"HADIR"_s);
+        QCOMPARE(rows->index(0, 1).data().toString(), u"09:00 - 10:00"_s);
     }
 
     // ---- validation ------------------------------------------------------------------------------
