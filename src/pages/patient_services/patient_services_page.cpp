@@ -40,7 +40,6 @@
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScroller>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -308,8 +307,6 @@ PatientServicesPage::PatientServicesPage(ApiClient api, QWidget *parent)
         "QWidget#actionCell QPushButton#decisionButton { padding-right: 22px; }"
         "QWidget#actionCell QPushButton::menu-indicator { subcontrol-origin: padding; "
         "subcontrol-position: right center; right: 6px; }"_s);
-    // "Klik kiri-tahan untuk drag tabel": a left press and drag moves the wide table sideways.
-    QScroller::grabGesture(m_table->viewport(), QScroller::LeftMouseButtonGesture);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
         QModelIndex index = m_table->indexAt(position);
