@@ -5,10 +5,12 @@
 #include "pages/patient_services/decision_dialog.h"
 #include "pages/patient_services/follow_up_dialog.h"
 #include "pages/patient_services/patient_service_editor_dialog.h"
+#include "pages/patient_services/patient_service_pickers.h"
 #include "pages/patient_services/patient_services_page.h"
 #include "pages/patient_services/schedule_preview_dialog.h"
 #include "pages/patient_services/session_history_dialog.h"
 #include "pages/patient_services/validation_dialog.h"
+#include "support/accessibility_audit.h"
 #include "support/scripted_portal.h"
 #include "support/task_runner.h"
 #include "ui/busy_indicator.h"
@@ -20,6 +22,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -126,6 +129,54 @@ private Q_SLOTS:
         QVERIFY(!cell->findChild<QPushButton *>(u"decisionButton"_s));
         QVERIFY(cell->findChild<QPushButton *>(u"editButton"_s));
         QVERIFY(cell->findChild<QPushButton *>(u"historyButton"_s));
+    }
+
+    // What a screen reader finds on the page and in the dialogs: every control named.
+    void everyControlIsNamed()
+    {
+        QByteArray list = activeList;
+        list.replace(R"("can_request_decision": false)", R"("can_request_decision": true)");
+        m_portal->onGet(u"/api/v1/ms/patient-services.php"_s, ScriptedAnswer::json(list));
+        PatientServicesPage page(client());
+        page.resize(1400, 900);
+        page.show();
+        QTRY_VERIFY(!page.model()->isLoading());
+        QCOMPARE(accessibility::faults(page), QStringList());
+        PatientServiceEditorDialog editor(client(), page.model()->rows().at(0));
+        editor.show();
+        QTRY_VERIFY(!editor.isLoadingOptions());
+        QCOMPARE(accessibility::faults(editor), QStringList());
+        ValidationDialog validation(client(), json(R"({"validation_id": 1})"));
+        validation.show();
+        QCOMPARE(accessibility::faults(validation), QStringList());
+    }
+
+    // The editor's patient picker searches the register and hands back the chosen row.
+    void patientPickerChoosesFromTheRegister()
+    {
+        m_portal->onGet(u"/api/v1/ms/patient-services.php"_s, ScriptedAnswer::json(R"({"ok": true, "data": {}})"));
+        m_portal->onGet(u"/api/v1/ms/patients.php"_s, ScriptedAnswer::json(R"({"ok": true, "data": {"data": [
+            {"id": 4, "no_rm": "240004", "nama_pasien": "Salsa"}, {"patient_id": 9, "no_rm": "240009",
+             "patient_name": "Bima"}], "pages": 2}})"));
+        PatientServiceEditorDialog editor(client(), std::nullopt);
+        editor.show();
+        QTRY_VERIFY(!editor.isLoadingOptions());
+        editor.patientBox()->click();
+        PatientServicePatientPicker *picker = nullptr;
+        QTRY_VERIFY((picker = openDialog<PatientServicePatientPicker>(u"patientPickerDialog"_s)));
+        QTRY_COMPARE(picker->list()->count(), 2);
+        QCOMPARE(m_portal->lastRequest().queryValue(u"page"_s), std::optional(u"1"_s));
+        QVERIFY(picker->list()->item(1)->text().startsWith(u"Bima\nRM 240009"_s));
+        QVERIFY(picker->findChild<QPushButton *>(u"nextPage"_s)->isEnabled());
+        QCOMPARE(accessibility::faults(*picker), QStringList());
+        QTest::keyClicks(picker->searchField(), u"bima"_s);
+        QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        QTRY_COMPARE(m_portal->lastRequest().queryValue(u"q"_s), std::optional(u"bima"_s));
+        QTRY_COMPARE(picker->list()->count(), 2);
+        Q_EMIT picker->list()->itemClicked(picker->list()->item(1));
+        QTRY_VERIFY(editor.selectedPatient().has_value());
+        QCOMPARE(editor.selectedPatient()->value(u"patient_name"_s).toString(), u"Bima"_s);
+        QCOMPARE(editor.patientBox()->value(), u"Bima · RM 240009"_s);
     }
 
     void followUpRefusedWithoutTheRightOrTheUpgrade()
