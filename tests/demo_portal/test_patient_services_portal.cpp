@@ -58,10 +58,11 @@ class TestPatientServicesPortal : public QObject
     }
     qint64 visitTo(const QString &noRm)
     {
-        const PortalReply reply = m_call->post(
-            u"/api/v1/ms/visits.php"_s,
-            {{u"no_rm"_s, noRm}, {u"registration_mode"_s, u"PATIENT_ONLY"_s}, {u"source_method"_s, u"KIP_SCAN"_s}},
-            m_owner);
+        const PortalReply reply = m_call->post(u"/api/v1/ms/visits.php"_s,
+                                               {{u"no_rm"_s, noRm},
+                                                {u"registration_mode"_s, u"PATIENT_ONLY"_s},
+                                                {u"source_method"_s, u"KIP_SCAN"_s}},
+                                               m_owner);
         return reply.body.value(u"data"_s).toObject().value(u"id"_s).toInteger();
     }
 
@@ -106,8 +107,8 @@ private Q_SLOTS:
 
     void pagingAndSearch()
     {
-        const PortalReply reply =
-            m_call->get(servicesPath, {{u"status"_s, u"active"_s}, {u"page"_s, u"2"_s}, {u"limit"_s, u"3"_s}}, m_owner);
+        const PortalReply reply = m_call->get(
+            servicesPath, {{u"status"_s, u"active"_s}, {u"page"_s, u"2"_s}, {u"limit"_s, u"3"_s}}, m_owner);
         const QJsonObject data = reply.body.value(u"data"_s).toObject();
         QCOMPARE(data.value(u"page"_s).toInteger(), 2);
         QCOMPARE(data.value(u"pages"_s).toInteger(), 2);
@@ -122,14 +123,15 @@ private Q_SLOTS:
     {
         const QJsonObject owner = group(u"active"_s, m_owner);
         const QJsonObject cashier = group(u"active"_s, m_cashier);
-        for (const QString &flag : {u"can_manage"_s, u"can_follow_up"_s, u"can_request_decision"_s, u"can_validate"_s}) {
+        for (const QString &flag :
+             {u"can_manage"_s, u"can_follow_up"_s, u"can_request_decision"_s, u"can_validate"_s}) {
             QCOMPARE(owner.value(flag).toBool(), true);
             QCOMPARE(cashier.value(flag).toBool(), false);
         }
         QCOMPARE(m_call->get(servicesPath, {}, m_therapist).status, 403);
         QCOMPARE(m_call->get(servicesPath, {}, QString()).status, 401);
-        const PortalReply write = m_call->post(
-            followUpPath, {{u"patient_service_id"_s, 3}, {u"action"_s, u"stop"_s}}, m_cashier);
+        const PortalReply write =
+            m_call->post(followUpPath, {{u"patient_service_id"_s, 3}, {u"action"_s, u"stop"_s}}, m_cashier);
         QCOMPARE(write.status, 403);
         QCOMPARE(record(3).value(u"status"_s).toString(), u"active"_s);
     }
@@ -144,18 +146,21 @@ private Q_SLOTS:
         const qint64 invoice = draft.value(u"ledger_invoice_id"_s).toInteger();
         const double posted = draft.value(u"ledger_paid_amount"_s).toDouble();
         QVERIFY(invoice > 0 && posted > 0);
-        QJsonObject confirm{{u"action"_s, u"confirm"_s},         {u"validation_id"_s, draft.value(u"validation_id"_s)},
-                            {u"service_price_snapshot"_s, 680000}, {u"verified_paid_amount"_s, posted - 1000},
-                            {u"invoice_id"_s, invoice},           {u"notes"_s, u""_s},
+        QJsonObject confirm{{u"action"_s, u"confirm"_s},
+                            {u"validation_id"_s, draft.value(u"validation_id"_s)},
+                            {u"service_price_snapshot"_s, 680000},
+                            {u"verified_paid_amount"_s, posted - 1000},
+                            {u"invoice_id"_s, invoice},
+                            {u"notes"_s, u""_s},
                             {u"version"_s, draft.value(u"version"_s)}};
         // What the invoice has not taken is refused, and so is another patient's invoice.
         PortalReply reply = m_call->post(validationsPath, confirm, m_owner);
         QCOMPARE(reply.status, 422);
         QCOMPARE(reply.body.value(u"error"_s).toString(), u"paid_mismatch"_s);
         confirm.insert(u"verified_paid_amount"_s, posted);
-        confirm.insert(u"invoice_id"_s, rowById(validations().value(u"rows"_s).toArray(), 2)
-                                            .value(u"ledger_invoice_id"_s)
-                                            .toInteger());
+        confirm.insert(
+            u"invoice_id"_s,
+            rowById(validations().value(u"rows"_s).toArray(), 2).value(u"ledger_invoice_id"_s).toInteger());
         QCOMPARE(m_call->post(validationsPath, confirm, m_owner).body.value(u"error"_s).toString(),
                  u"invoice_other_patient"_s);
         confirm.insert(u"invoice_id"_s, invoice);
@@ -185,7 +190,8 @@ private Q_SLOTS:
         QCOMPARE(due.value(u"follow_up_state"_s).toString(), u"pending"_s);
         QCOMPARE(active.value(u"follow_up_pending"_s).toInteger(), 2);
 
-        const QJsonObject history = m_call->get(sessionsPath, {{u"id"_s, u"1"_s}}, m_owner).body.value(u"data"_s).toObject();
+        const QJsonObject history =
+            m_call->get(sessionsPath, {{u"id"_s, u"1"_s}}, m_owner).body.value(u"data"_s).toObject();
         const QJsonArray sessions = history.value(u"session_records"_s).toArray();
         QCOMPARE(sessions.size(), 4);
         for (int i = 0; i < 4; ++i) {
@@ -194,8 +200,10 @@ private Q_SLOTS:
             QCOMPARE(sessions.at(i).toObject().value(u"visit_date"_s).toString(), u"2026-03-14"_s);
         }
 
-        reply = m_call->post(followUpPath, {{u"patient_service_id"_s, 1}, {u"action"_s, u"continue"_s},
-                                            {u"note"_s, u"Orang tua setuju lanjut"_s}},
+        reply = m_call->post(followUpPath,
+                             {{u"patient_service_id"_s, 1},
+                              {u"action"_s, u"continue"_s},
+                              {u"note"_s, u"Orang tua setuju lanjut"_s}},
                              m_owner);
         QCOMPARE(reply.status, 200);
         const QJsonObject data = reply.body.value(u"data"_s).toObject();
@@ -213,13 +221,15 @@ private Q_SLOTS:
         QCOMPARE(record(next).value(u"previous_patient_service_id"_s).toInteger(), 1);
         QCOMPARE(fresh.value(u"sessions_completed"_s).toInteger(), 1);
         // Decided once only.
-        QCOMPARE(m_call->post(followUpPath, {{u"patient_service_id"_s, 1}, {u"action"_s, u"stop"_s}}, m_owner).status,
+        QCOMPARE(m_call->post(followUpPath, {{u"patient_service_id"_s, 1}, {u"action"_s, u"stop"_s}}, m_owner)
+                     .status,
                  409);
     }
 
     void stopClosesTheDuePackage()
     {
-        QCOMPARE(m_call->post(followUpPath, {{u"patient_service_id"_s, 5}, {u"action"_s, u"stop"_s}}, m_owner).status,
+        QCOMPARE(m_call->post(followUpPath, {{u"patient_service_id"_s, 5}, {u"action"_s, u"stop"_s}}, m_owner)
+                     .status,
                  409); // three of eight sessions: nothing to decide yet
         const PortalReply reply =
             m_call->post(followUpPath, {{u"patient_service_id"_s, 3}, {u"action"_s, u"stop"_s}}, m_owner);
@@ -227,20 +237,26 @@ private Q_SLOTS:
         const QJsonObject stopped = rowById(group(u"stopped"_s, m_owner).value(u"rows"_s).toArray(), 3);
         QCOMPARE(stopped.value(u"follow_up_state"_s).toString(), u"stopped"_s);
         QCOMPARE(group(u"active"_s, m_owner).value(u"follow_up_pending"_s).toInteger(), 0);
-        QCOMPARE(m_call->post(followUpPath, {{u"patient_service_id"_s, 3}, {u"action"_s, u"pause"_s}}, m_owner).status,
-                 422);
+        QCOMPARE(
+            m_call->post(followUpPath, {{u"patient_service_id"_s, 3}, {u"action"_s, u"pause"_s}}, m_owner)
+                .status,
+            422);
     }
 
     void decisionRequestsAreKeptPending()
     {
         const QJsonObject before = record(5);
-        QJsonObject body{{u"action"_s, u"submit_decision"_s}, {u"patient_service_id"_s, 5},
-                         {u"decision_type"_s, u"REPLACE_SERVICE"_s}, {u"new_service_code"_s, u"PKSI8"_s},
+        QJsonObject body{{u"action"_s, u"submit_decision"_s},
+                         {u"patient_service_id"_s, 5},
+                         {u"decision_type"_s, u"REPLACE_SERVICE"_s},
+                         {u"new_service_code"_s, u"PKSI8"_s},
                          {u"reason"_s, u"Evaluasi terapis bulan ini"_s}};
-        QCOMPARE(m_call->post(servicesPath, body, m_owner).body.value(u"error"_s).toString(), u"same_service"_s);
+        QCOMPARE(m_call->post(servicesPath, body, m_owner).body.value(u"error"_s).toString(),
+                 u"same_service"_s);
         body.insert(u"new_service_code"_s, u"PKOT8"_s);
         body.insert(u"reason"_s, u"  terlalu  "_s);
-        QCOMPARE(m_call->post(servicesPath, body, m_owner).body.value(u"error"_s).toString(), u"reason_too_short"_s);
+        QCOMPARE(m_call->post(servicesPath, body, m_owner).body.value(u"error"_s).toString(),
+                 u"reason_too_short"_s);
         body.insert(u"reason"_s, u"Evaluasi terapis bulan ini"_s);
         const PortalReply reply = m_call->post(servicesPath, body, m_owner);
         QCOMPARE(reply.status, 200);
@@ -273,13 +289,20 @@ private Q_SLOTS:
         for (const QJsonValue &service : services)
             if (service.toObject().value(u"service_code"_s).toString() == u"PKTW8"_s)
                 packageId = service.toObject().value(u"id"_s).toInteger();
-        QJsonObject body{{u"action"_s, u"create"_s},        {u"patient_id"_s, 5},
-                         {u"service_catalog_id"_s, packageId}, {u"package_no"_s, u""_s},
-                         {u"started_at"_s, u"2026-03-01"_s},   {u"ended_at"_s, u""_s},
-                         {u"status"_s, u"active"_s},           {u"legacy_sessions_completed"_s, u"2"_s},
-                         {u"tracking_from_date"_s, u"2026-03-01"_s}, {u"service_price_snapshot"_s, u"1280000"_s},
-                         {u"paid_amount"_s, u"1500000"_s},      {u"notes"_s, u""_s}};
-        QCOMPARE(m_call->post(servicesPath, body, m_owner).body.value(u"error"_s).toString(), u"paid_exceeds_price"_s);
+        QJsonObject body{{u"action"_s, u"create"_s},
+                         {u"patient_id"_s, 5},
+                         {u"service_catalog_id"_s, packageId},
+                         {u"package_no"_s, u""_s},
+                         {u"started_at"_s, u"2026-03-01"_s},
+                         {u"ended_at"_s, u""_s},
+                         {u"status"_s, u"active"_s},
+                         {u"legacy_sessions_completed"_s, u"2"_s},
+                         {u"tracking_from_date"_s, u"2026-03-01"_s},
+                         {u"service_price_snapshot"_s, u"1280000"_s},
+                         {u"paid_amount"_s, u"1500000"_s},
+                         {u"notes"_s, u""_s}};
+        QCOMPARE(m_call->post(servicesPath, body, m_owner).body.value(u"error"_s).toString(),
+                 u"paid_exceeds_price"_s);
         body.insert(u"paid_amount"_s, u"500000"_s);
         PortalReply reply = m_call->post(servicesPath, body, m_owner);
         QCOMPARE(reply.status, 200);
@@ -290,9 +313,12 @@ private Q_SLOTS:
         QVERIFY(created.value(u"sessions_completed"_s).toInteger() >= 2);
         QCOMPARE(created.value(u"source_system"_s).toString(), u"ZADEDUDURO_SYSTEM"_s);
         // Graduation is not set from the form.
-        QJsonObject update{{u"action"_s, u"update"_s}, {u"id"_s, created.value(u"id"_s)},
-                           {u"started_at"_s, u"2026-03-01"_s}, {u"status"_s, u"completed"_s},
-                           {u"service_price_snapshot"_s, 1280000}, {u"paid_amount"_s, 600000}};
+        QJsonObject update{{u"action"_s, u"update"_s},
+                           {u"id"_s, created.value(u"id"_s)},
+                           {u"started_at"_s, u"2026-03-01"_s},
+                           {u"status"_s, u"completed"_s},
+                           {u"service_price_snapshot"_s, 1280000},
+                           {u"paid_amount"_s, 600000}};
         QCOMPARE(m_call->post(servicesPath, update, m_owner).status, 422);
         update.insert(u"status"_s, u"stopped"_s);
         update.insert(u"ended_at"_s, u"2026-02-01"_s);

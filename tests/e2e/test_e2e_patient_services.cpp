@@ -166,7 +166,8 @@ private Q_SLOTS:
         shot(&root, u"01-group-active"_s);
 
         // ---- every group -------------------------------------------------------------------------
-        const QStringList groups = {u"graduated"_s, u"stopped"_s, u"history"_s, u"pending"_s, u"validation"_s};
+        const QStringList groups = {u"graduated"_s, u"stopped"_s, u"history"_s, u"pending"_s,
+                                    u"validation"_s};
         int number = 2;
         for (const QString &group : groups) {
             chooseGroup(page, group);
@@ -184,7 +185,8 @@ private Q_SLOTS:
         const qint64 invoiceId = draft.value(u"ledger_invoice_id"_s).toInteger();
         const qint64 paid = qRound64(draft.value(u"ledger_paid_amount"_s).toDouble());
         QVERIFY(invoiceId > 0 && paid > 0);
-        QPushButton *validate = actionCellOf(page, rowOf(page, serviceId))->findChild<QPushButton *>(u"validateButton"_s);
+        QPushButton *validate =
+            actionCellOf(page, rowOf(page, serviceId))->findChild<QPushButton *>(u"validateButton"_s);
         QVERIFY(validate && validate->isEnabled());
         QTest::mouseClick(validate, Qt::LeftButton);
         ValidationDialog *validation = nullptr;
@@ -192,7 +194,8 @@ private Q_SLOTS:
         // The ledger's payment is proposed; without its invoice it cannot be confirmed.
         QCOMPARE(validation->paidField()->text(), QString::number(paid));
         QTest::mouseClick(validation->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(validation->errorText(), u"Masukkan ID invoice kasir untuk pembayaran yang sudah terjadi."_s);
+        QTRY_COMPARE(validation->errorText(),
+                     u"Masukkan ID invoice kasir untuk pembayaran yang sudah terjadi."_s);
         QTest::keyClicks(validation->invoiceField(), QString::number(invoiceId));
         QTest::keyClicks(validation->notesField(), u"Cocok dengan kwitansi kasir."_s);
         shot(validation, u"07-validation-dialog"_s);
@@ -240,9 +243,11 @@ private Q_SLOTS:
         page->table()->horizontalScrollBar()->setValue(0);
 
         // ---- the session history lists those visits -----------------------------------------------
-        QTest::mouseClick(actionCellOf(page, row)->findChild<QPushButton *>(u"historyButton"_s), Qt::LeftButton);
+        QTest::mouseClick(actionCellOf(page, row)->findChild<QPushButton *>(u"historyButton"_s),
+                          Qt::LeftButton);
         SessionHistoryDialog *history = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((history = visibleTopLevel<SessionHistoryDialog>(u"sessionHistoryDialog"_s)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((history = visibleTopLevel<SessionHistoryDialog>(u"sessionHistoryDialog"_s)),
+                                 10000);
         const QList<QLabel *> dates = history->findChildren<QLabel *>(u"sessionDate"_s);
         QCOMPARE(dates.size(), target);
         const QString today = QLocale(QLocale::Indonesian).toString(QDate::currentDate(), u"dd"_s);
@@ -269,7 +274,8 @@ private Q_SLOTS:
         QTest::mouseClick(decision->submitButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!visibleTopLevel(u"decisionDialog"_s), 10000);
         QTRY_VERIFY(noticeOf(page).startsWith(u"Pengajuan APR-LYN-"_s));
-        QVERIFY(noticeOf(page).endsWith(u" sudah dikirim. Periksa antrean approval sesuai kewenangan server."_s));
+        QVERIFY(
+            noticeOf(page).endsWith(u" sudah dikirim. Periksa antrean approval sesuai kewenangan server."_s));
         QTRY_VERIFY_WITH_TIMEOUT(!page->model()->isLoading(), 10000);
         // Nothing was applied: the package still waits for its follow-up, and is listed pending.
         QCOMPARE(page->model()->rows().at(rowOf(page, serviceId)).value(u"follow_up_state"_s).toString(),
@@ -286,8 +292,9 @@ private Q_SLOTS:
                 candidate.value(u"id"_s).toInteger() != serviceId)
                 seeded = candidate.value(u"id"_s).toInteger();
         QVERIFY(seeded > 0);
-        QTest::mouseClick(actionCellOf(page, rowOf(page, seeded))->findChild<QPushButton *>(u"followUpButton"_s),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            actionCellOf(page, rowOf(page, seeded))->findChild<QPushButton *>(u"followUpButton"_s),
+            Qt::LeftButton);
         QTRY_VERIFY((followUp = visibleTopLevel<FollowUpDialog>(u"followUpDialog"_s)));
         QTest::keyClicks(followUp->noteField(), u"Orang tua menyetujui lanjut Paket 2."_s);
         QTest::mouseClick(followUp->findChild<QPushButton *>(u"continueButton"_s), Qt::LeftButton);
@@ -345,7 +352,8 @@ private Q_SLOTS:
         // The time from the answer to the filled page: the whole load, less what the portal
         // itself took for the same request (timed apart, in-process).
         const QString token = controller.api().accessToken();
-        for (const QString &group : {u"validation"_s, u"active"_s, u"graduated"_s, u"stopped"_s, u"history"_s}) {
+        for (const QString &group :
+             {u"validation"_s, u"active"_s, u"graduated"_s, u"stopped"_s, u"history"_s}) {
             PortalRequest request;
             request.method = u"GET"_s;
             request.path = group == u"validation"_s ? u"/api/v1/ms/patient-service-validations.php"_s
@@ -377,9 +385,10 @@ private Q_SLOTS:
             // work. The check takes the best of five: the machine is shared with other builds.
             const qint64 fill = total.at(2) - server.at(2);
             const qint64 best = total.first() - server.first();
-            qInfo("Group %s (%lld records): portal %lld us, request to filled page %lld us, fill after answer "
-                  "about %lld us (medians of 5; best %lld us)",
-                  qPrintable(group), page->model()->total(), server.at(2), total.at(2), fill, best);
+            qInfo(
+                "Group %s (%lld records): portal %lld us, request to filled page %lld us, fill after answer "
+                "about %lld us (medians of 5; best %lld us)",
+                qPrintable(group), page->model()->total(), server.at(2), total.at(2), fill, best);
             QVERIFY2(best < 100'000, qPrintable(u"%1 us"_s.arg(best)));
         }
         shot(&root, u"15-large-history"_s);

@@ -31,8 +31,8 @@ Rights requireReader(PortalContext &context, const PortalRequest &request)
     const bool manage = signedIn.can(u"patient_services"_s);
     if (!manage && !signedIn.can(u"patients"_s))
         throw PortalError(403, u"forbidden"_s,
-                          u"Akses ditolak. Role %1 tidak memiliki izin untuk membuka %2."_s.arg(signedIn.role.label,
-                                                                                               featureLabel));
+                          u"Akses ditolak. Role %1 tidak memiliki izin untuk membuka %2."_s.arg(
+                              signedIn.role.label, featureLabel));
     return {signedIn, manage};
 }
 
@@ -42,8 +42,9 @@ SignedInEmployee requireManager(PortalContext &context, const PortalRequest &req
 }
 
 // A package's follow-up is due when its sessions reached the target and nobody decided yet.
-const QString followUpDueSql = u"(ps.status = 'active' AND ps.offering_type = 'PACKAGE' AND ps.follow_up_state = '' "
-                               "AND (%1) >= ps.sessions_target)"_s;
+const QString followUpDueSql =
+    u"(ps.status = 'active' AND ps.offering_type = 'PACKAGE' AND ps.follow_up_state = '' "
+    "AND (%1) >= ps.sessions_target)"_s;
 
 QString followUpDue()
 {
@@ -52,7 +53,8 @@ QString followUpDue()
 
 const QString recordColumns =
     u"ps.id, ps.patient_id, ps.no_rm, ps.patient_name_snapshot, ps.service_catalog_id, ps.service_code, "
-    "ps.service_name, ps.offering_type, ps.package_no, ps.package_name, ps.previous_patient_service_id, ps.status, "
+    "ps.service_name, ps.offering_type, ps.package_no, ps.package_name, ps.previous_patient_service_id, "
+    "ps.status, "
     "ps.follow_up_state, ps.started_at, ps.ended_at, ps.tracking_from_date, ps.sessions_target, "
     "ps.sessions_completed_at_start, ps.service_price_snapshot, ps.paid_amount, ps.invoice_id, ps.notes, "
     "ps.source_system, ps.version"_s;
@@ -101,9 +103,9 @@ QJsonObject present(QJsonObject row)
         {u"follow_up_state"_s, followUp},
         {u"started_at"_s, row.value(u"started_at"_s)},
         {u"ended_at"_s, row.value(u"ended_at"_s)},
-        {u"tracking_from_date"_s,
-         row.value(u"tracking_from_date"_s).isNull() ? QJsonValue(row.value(u"started_at"_s).toString().left(10))
-                                                     : row.value(u"tracking_from_date"_s)},
+        {u"tracking_from_date"_s, row.value(u"tracking_from_date"_s).isNull()
+                                      ? QJsonValue(row.value(u"started_at"_s).toString().left(10))
+                                      : row.value(u"tracking_from_date"_s)},
         {u"notes"_s, row.value(u"notes"_s)},
         {u"source_system"_s, row.value(u"source_system"_s)},
         {u"editable_directly"_s, stored == u"active"_s || stored == u"stopped"_s},
@@ -149,12 +151,9 @@ QJsonObject flags(PortalDatabase &db, const Rights &rights)
 {
     const qint64 due =
         db.scalar(u"SELECT count(*) FROM patient_services ps WHERE "_s + followUpDue()).toLongLong();
-    return {{u"follow_up_pending"_s, due},
-            {u"can_follow_up"_s, rights.manage},
-            {u"follow_up_upgrade_ready"_s, true},
-            {u"can_manage"_s, rights.manage},
-            {u"can_validate"_s, rights.manage},
-            {u"can_request_decision"_s, rights.manage}};
+    return {{u"follow_up_pending"_s, due},        {u"can_follow_up"_s, rights.manage},
+            {u"follow_up_upgrade_ready"_s, true}, {u"can_manage"_s, rights.manage},
+            {u"can_validate"_s, rights.manage},   {u"can_request_decision"_s, rights.manage}};
 }
 
 QJsonObject pageAnswer(QJsonArray rows, qint64 total, const Paging &paging, QJsonObject extra)
@@ -204,10 +203,10 @@ PortalReply servicesGet(PortalContext &context, const PortalRequest &request)
     const QString mode = request.queryValue(u"mode"_s).trimmed().toLower();
     if (mode == u"options"_s) {
         QJsonArray services;
-        for (const QJsonObject &service :
-             db.rows(u"SELECT id, service_code, service_name, service_type_label, offering_type, session_count, "
-                     "base_price FROM services WHERE active = 1 ORDER BY offering_type = 'PACKAGE' DESC, "
-                     "service_name"_s))
+        for (const QJsonObject &service : db.rows(
+                 u"SELECT id, service_code, service_name, service_type_label, offering_type, session_count, "
+                 "base_price FROM services WHERE active = 1 ORDER BY offering_type = 'PACKAGE' DESC, "
+                 "service_name"_s))
             services.append(catalogueEntry(service));
         return PortalReply::data(QJsonObject{{u"services"_s, services}});
     }
@@ -237,12 +236,13 @@ PortalReply servicesGet(PortalContext &context, const PortalRequest &request)
     const Paging paging = pagingOf(request);
     const auto [search, bindings] = searchCondition(request);
     const QString where = u" WHERE "_s + group + u" AND "_s + search;
-    const qint64 total = db.scalar(u"SELECT count(*) FROM patient_services ps"_s + where, bindings).toLongLong();
+    const qint64 total =
+        db.scalar(u"SELECT count(*) FROM patient_services ps"_s + where, bindings).toLongLong();
     QJsonArray rows;
     for (const QJsonObject &row :
-         db.rows(recordSelect() + where + u" ORDER BY ps.started_at DESC, ps.id DESC LIMIT %1 OFFSET %2"_s.arg(
-                                              paging.limit)
-                                              .arg(qint64(paging.page - 1) * paging.limit),
+         db.rows(recordSelect() + where +
+                     u" ORDER BY ps.started_at DESC, ps.id DESC LIMIT %1 OFFSET %2"_s.arg(paging.limit)
+                         .arg(qint64(paging.page - 1) * paging.limit),
                  bindings))
         rows.append(present(row));
     return PortalReply::data(pageAnswer(rows, total, paging, flags(db, rights)));
@@ -279,10 +279,10 @@ PortalReply createRecord(PortalContext &context, const QJsonObject &body)
         throw PortalError(404, u"patient_not_found"_s, u"Pasien tidak ditemukan di Data Pasien."_s);
     const qint64 serviceId =
         portalinput::whole(body.value(u"service_catalog_id"_s), u"Layanan"_s, 1, 1'000'000'000);
-    const std::optional<QJsonObject> service =
-        db.row(u"SELECT id, service_code, service_name, offering_type, session_count, base_price FROM services "
-               "WHERE id = ? AND active = 1"_s,
-               {serviceId});
+    const std::optional<QJsonObject> service = db.row(
+        u"SELECT id, service_code, service_name, offering_type, session_count, base_price FROM services "
+        "WHERE id = ? AND active = 1"_s,
+        {serviceId});
     if (!service)
         throw PortalError(404, u"service_not_found"_s, u"Layanan tidak ditemukan di Data Layanan."_s);
     const bool package = service->value(u"offering_type"_s).toString() == u"PACKAGE"_s;
@@ -299,7 +299,8 @@ PortalReply createRecord(PortalContext &context, const QJsonObject &body)
     }
     const QString status = portalinput::text(body.value(u"status"_s), u"Status"_s, 16).trimmed().toLower();
     if (!status.isEmpty() && status != u"active"_s && status != u"stopped"_s)
-        throw PortalError(422, u"invalid_status"_s, u"Status detail layanan baru harus Aktif atau Berhenti."_s);
+        throw PortalError(422, u"invalid_status"_s,
+                          u"Status detail layanan baru harus Aktif atau Berhenti."_s);
     const double price = money(body.value(u"service_price_snapshot"_s), u"Harga Layanan / Paket"_s);
     const double paid = money(body.value(u"paid_amount"_s), u"Total Sudah Dibayar"_s);
     if (paid > price + 0.005)
@@ -308,7 +309,8 @@ PortalReply createRecord(PortalContext &context, const QJsonObject &body)
     const QString ended = isoDay(body.value(u"ended_at"_s), u"Tanggal Selesai"_s, false);
     if (!ended.isEmpty() && ended < started)
         throw PortalError(422, u"invalid_date"_s, u"Tanggal Selesai tidak boleh sebelum Tanggal Mulai."_s);
-    const QString tracking = isoDay(body.value(u"tracking_from_date"_s), u"Mulai Tracking Kunjungan"_s, false);
+    const QString tracking =
+        isoDay(body.value(u"tracking_from_date"_s), u"Mulai Tracking Kunjungan"_s, false);
     const QString now = portaljson::dateTimeText(context.now());
     const qint64 id = db.insert(
         u"patient_services"_s,
@@ -329,7 +331,8 @@ PortalReply createRecord(PortalContext &context, const QJsonObject &body)
           portalinput::whole(body.value(u"legacy_sessions_completed"_s), u"Sesi Data Lama"_s, 0, 999, 0)},
          {u"service_price_snapshot"_s, price},
          {u"paid_amount"_s, paid},
-         {u"notes"_s, portalinput::text(body.value(u"notes"_s), u"Catatan"_s, portalinput::noteLength).trimmed()},
+         {u"notes"_s,
+          portalinput::text(body.value(u"notes"_s), u"Catatan"_s, portalinput::noteLength).trimmed()},
          {u"source_system"_s, u"ZADEDUDURO_SYSTEM"_s},
          {u"created_at"_s, now},
          {u"updated_at"_s, now}});
@@ -352,12 +355,14 @@ PortalReply updateRecord(PortalContext &context, const QJsonObject &body)
         status = stored;
     // Graduation goes through the approval centre; the form can only keep a record running or stop it.
     if (status != u"active"_s && status != u"stopped"_s)
-        throw PortalError(422, u"invalid_status"_s,
-                          u"Status hanya dapat diubah ke Aktif atau Berhenti. Kelulusan melalui Pengajuan."_s);
+        throw PortalError(
+            422, u"invalid_status"_s,
+            u"Status hanya dapat diubah ke Aktif atau Berhenti. Kelulusan melalui Pengajuan."_s);
     const bool package = record.value(u"offering_type"_s).toString() == u"PACKAGE"_s;
     QVariantMap values;
     if (package && !portalinput::isBlank(body.value(u"package_no"_s)))
-        values.insert(u"package_no"_s, portalinput::whole(body.value(u"package_no"_s), u"Paket ke-"_s, 1, 999));
+        values.insert(u"package_no"_s,
+                      portalinput::whole(body.value(u"package_no"_s), u"Paket ke-"_s, 1, 999));
     const double price = money(body.value(u"service_price_snapshot"_s), u"Harga Layanan / Paket"_s);
     const double paid = money(body.value(u"paid_amount"_s), u"Total Sudah Dibayar"_s);
     if (paid > price + 0.005)
@@ -366,13 +371,15 @@ PortalReply updateRecord(PortalContext &context, const QJsonObject &body)
     const QString ended = isoDay(body.value(u"ended_at"_s), u"Tanggal Selesai"_s, false);
     if (!ended.isEmpty() && ended < started)
         throw PortalError(422, u"invalid_date"_s, u"Tanggal Selesai tidak boleh sebelum Tanggal Mulai."_s);
-    const QString tracking = isoDay(body.value(u"tracking_from_date"_s), u"Mulai Tracking Kunjungan"_s, false);
+    const QString tracking =
+        isoDay(body.value(u"tracking_from_date"_s), u"Mulai Tracking Kunjungan"_s, false);
     values.insert(u"status"_s, status);
     values.insert(u"started_at"_s, started);
     values.insert(u"ended_at"_s, ended.isEmpty() ? QVariant() : QVariant(ended));
     values.insert(u"tracking_from_date"_s, tracking.isEmpty() ? QVariant(started) : QVariant(tracking));
-    values.insert(u"sessions_completed_at_start"_s,
-                  portalinput::whole(body.value(u"legacy_sessions_completed"_s), u"Sesi Data Lama"_s, 0, 999, 0));
+    values.insert(
+        u"sessions_completed_at_start"_s,
+        portalinput::whole(body.value(u"legacy_sessions_completed"_s), u"Sesi Data Lama"_s, 0, 999, 0));
     values.insert(u"service_price_snapshot"_s, price);
     values.insert(u"paid_amount"_s, paid);
     values.insert(u"notes"_s,
@@ -405,7 +412,8 @@ PortalReply submitDecision(PortalContext &context, const SignedInEmployee &signe
         if (newCode.isEmpty())
             throw PortalError(422, u"replacement_required"_s, u"Pilih layanan pengganti."_s);
         if (!db.row(u"SELECT id FROM services WHERE service_code = ? AND active = 1"_s, {newCode}))
-            throw PortalError(404, u"service_not_found"_s, u"Layanan pengganti tidak ditemukan di Data Layanan."_s);
+            throw PortalError(404, u"service_not_found"_s,
+                              u"Layanan pengganti tidak ditemukan di Data Layanan."_s);
         if (newCode.compare(record.value(u"service_code"_s).toString(), Qt::CaseInsensitive) == 0)
             throw PortalError(422, u"same_service"_s, u"Layanan pengganti sama dengan layanan sekarang."_s);
     }
@@ -414,7 +422,8 @@ PortalReply submitDecision(PortalContext &context, const SignedInEmployee &signe
     if (reason.size() < PatientServicesEndpoint::minimumReasonLength)
         throw PortalError(422, u"reason_too_short"_s, u"Alasan/hasil evaluasi minimal 10 karakter."_s);
     const qint64 recordId = record.value(u"id"_s).toInteger();
-    if (db.row(u"SELECT id FROM patient_service_decisions WHERE patient_service_id = ? AND decision_type = ? AND "
+    if (db.row(u"SELECT id FROM patient_service_decisions WHERE patient_service_id = ? AND decision_type = ? "
+               u"AND "
                "status = 'pending'"_s,
                {recordId, type}))
         throw PortalError(409, u"decision_pending"_s,
@@ -423,14 +432,15 @@ PortalReply submitDecision(PortalContext &context, const SignedInEmployee &signe
     const qint64 number = db.nextSequence(u"patient_service_decision_%1"_s.arg(now.date().year()));
     const QString code =
         u"APR-LYN-%1-%2"_s.arg(now.date().toString(u"yyyyMMdd"_s)).arg(number, 4, 10, QLatin1Char('0'));
-    db.insert(u"patient_service_decisions"_s, {{u"patient_service_id"_s, recordId},
-                                               {u"decision_type"_s, type},
-                                               {u"new_service_code"_s, newCode.isEmpty() ? QVariant() : newCode},
-                                               {u"reason"_s, reason},
-                                               {u"status"_s, u"pending"_s},
-                                               {u"request_code"_s, code},
-                                               {u"requested_by"_s, signedIn.employee.id},
-                                               {u"created_at"_s, portaljson::dateTimeText(now)}});
+    db.insert(u"patient_service_decisions"_s,
+              {{u"patient_service_id"_s, recordId},
+               {u"decision_type"_s, type},
+               {u"new_service_code"_s, newCode.isEmpty() ? QVariant() : newCode},
+               {u"reason"_s, reason},
+               {u"status"_s, u"pending"_s},
+               {u"request_code"_s, code},
+               {u"requested_by"_s, signedIn.employee.id},
+               {u"created_at"_s, portaljson::dateTimeText(now)}});
     return PortalReply::data(QJsonObject{{u"request_code"_s, code},
                                          {u"status"_s, u"pending"_s},
                                          {u"decision_type"_s, type},
@@ -465,18 +475,18 @@ PortalReply validationsGet(PortalContext &context, const PortalRequest &request)
                          search;
     const qint64 total = db.scalar(u"SELECT count(*)"_s + from, bindings).toLongLong();
     QJsonArray rows;
-    for (const QJsonObject &row : db.rows(
-             u"SELECT %1, (%2) AS sessions_completed, NULL AS pending_decision, pv.id AS validation_id, "
-             "pv.version AS validation_version, pv.suggested_price, "
-             // What the cashier has taken on the patient's newest invoice for this service.
-             "(SELECT i.id FROM invoices i JOIN invoice_items it ON it.invoice_id = i.id "
-             " WHERE i.patient_id = ps.patient_id AND it.service_code = ps.service_code "
-             " ORDER BY i.issued_at DESC, i.id DESC LIMIT 1) AS ledger_invoice_id"_s.arg(
-                 recordColumns, PatientServicesEndpoint::sessionsCompletedSql()) +
-                 from +
-                 u" ORDER BY pv.created_at DESC, pv.id DESC LIMIT %1 OFFSET %2"_s.arg(paging.limit).arg(
-                     qint64(paging.page - 1) * paging.limit),
-             bindings)) {
+    for (const QJsonObject &row :
+         db.rows(u"SELECT %1, (%2) AS sessions_completed, NULL AS pending_decision, pv.id AS validation_id, "
+                 "pv.version AS validation_version, pv.suggested_price, "
+                 // What the cashier has taken on the patient's newest invoice for this service.
+                 "(SELECT i.id FROM invoices i JOIN invoice_items it ON it.invoice_id = i.id "
+                 " WHERE i.patient_id = ps.patient_id AND it.service_code = ps.service_code "
+                 " ORDER BY i.issued_at DESC, i.id DESC LIMIT 1) AS ledger_invoice_id"_s.arg(
+                     recordColumns, PatientServicesEndpoint::sessionsCompletedSql()) +
+                     from +
+                     u" ORDER BY pv.created_at DESC, pv.id DESC LIMIT %1 OFFSET %2"_s.arg(paging.limit)
+                         .arg(qint64(paging.page - 1) * paging.limit),
+                 bindings)) {
         QJsonObject out = present(row);
         out.insert(u"validation_id"_s, row.value(u"validation_id"_s));
         out.insert(u"patient_service_id"_s, row.value(u"id"_s));
@@ -490,7 +500,8 @@ PortalReply validationsGet(PortalContext &context, const PortalRequest &request)
         const double ledgerPaid =
             invoiceId.isNull()
                 ? 0.0
-                : db.scalar(u"SELECT paid_amount FROM invoices WHERE id = ?"_s, {invoiceId.toInteger()}).toDouble();
+                : db.scalar(u"SELECT paid_amount FROM invoices WHERE id = ?"_s, {invoiceId.toInteger()})
+                      .toDouble();
         out.insert(u"ledger_invoice_id"_s, invoiceId);
         out.insert(u"ledger_paid_amount"_s, ledgerPaid);
         // A draft nobody has checked yet proposes what the cashier's ledger shows as paid.
@@ -512,9 +523,9 @@ PortalReply validationsPost(PortalContext &context, const PortalRequest &request
         throw PortalError(422, u"invalid_action"_s, u"Aksi Validasi Layanan tidak dikenal."_s);
     const qint64 validationId =
         portalinput::whole(body.value(u"validation_id"_s), u"ID draf validasi"_s, 1, 1'000'000'000);
-    const std::optional<QJsonObject> validation =
-        db.row(u"SELECT id, patient_service_id, status, version FROM patient_service_validations WHERE id = ?"_s,
-               {validationId});
+    const std::optional<QJsonObject> validation = db.row(
+        u"SELECT id, patient_service_id, status, version FROM patient_service_validations WHERE id = ?"_s,
+        {validationId});
     if (!validation)
         throw PortalError(404, u"validation_not_found"_s, u"Draf validasi tidak ditemukan."_s);
     if (validation->value(u"status"_s).toString() != u"pending"_s)
@@ -522,34 +533,40 @@ PortalReply validationsPost(PortalContext &context, const PortalRequest &request
     if (!portalinput::isBlank(body.value(u"version"_s)) &&
         portalinput::whole(body.value(u"version"_s), u"Versi"_s, 0, 1'000'000'000) !=
             validation->value(u"version"_s).toInteger())
-        throw PortalError(409, u"version_conflict"_s,
-                          u"Draf validasi sudah berubah di server. Muat ulang daftar lalu periksa kembali."_s);
+        throw PortalError(
+            409, u"version_conflict"_s,
+            u"Draf validasi sudah berubah di server. Muat ulang daftar lalu periksa kembali."_s);
     const std::optional<double> price =
         portalinput::amount(body.value(u"service_price_snapshot"_s), u"Harga paket / layanan"_s);
     const std::optional<double> paid =
         portalinput::amount(body.value(u"verified_paid_amount"_s), u"Total sudah dibayar"_s);
     if (!price || !paid || *paid > *price + 0.005)
-        throw PortalError(422, u"invalid_amount"_s, u"Isi harga dan total pembayaran valid (0 sampai harga paket)."_s);
-    const qint64 invoiceId = portalinput::whole(body.value(u"invoice_id"_s), u"ID invoice"_s, 0, 1'000'000'000, 0);
+        throw PortalError(422, u"invalid_amount"_s,
+                          u"Isi harga dan total pembayaran valid (0 sampai harga paket)."_s);
+    const qint64 invoiceId =
+        portalinput::whole(body.value(u"invoice_id"_s), u"ID invoice"_s, 0, 1'000'000'000, 0);
     const qint64 serviceId = validation->value(u"patient_service_id"_s).toInteger();
     const QJsonObject record = *recordById(db, serviceId);
     if (*paid > 0.005 || invoiceId > 0) {
         if (invoiceId < 1)
             throw PortalError(422, u"invoice_required"_s,
                               u"Masukkan ID invoice kasir untuk pembayaran yang sudah terjadi."_s);
-        const std::optional<QJsonObject> invoice =
-            db.row(u"SELECT id, patient_id, paid_amount, invoice_no FROM invoices WHERE id = ?"_s, {invoiceId});
+        const std::optional<QJsonObject> invoice = db.row(
+            u"SELECT id, patient_id, paid_amount, invoice_no FROM invoices WHERE id = ?"_s, {invoiceId});
         if (!invoice)
-            throw PortalError(404, u"invoice_not_found"_s, u"Invoice kasir dengan ID %1 tidak ditemukan."_s.arg(invoiceId));
+            throw PortalError(404, u"invoice_not_found"_s,
+                              u"Invoice kasir dengan ID %1 tidak ditemukan."_s.arg(invoiceId));
         if (invoice->value(u"patient_id"_s).toInteger() != record.value(u"patient_id"_s).toInteger())
-            throw PortalError(422, u"invoice_other_patient"_s,
-                              u"Invoice %1 bukan milik pasien ini."_s.arg(invoice->value(u"invoice_no"_s).toString()));
+            throw PortalError(
+                422, u"invoice_other_patient"_s,
+                u"Invoice %1 bukan milik pasien ini."_s.arg(invoice->value(u"invoice_no"_s).toString()));
         const double posted = invoice->value(u"paid_amount"_s).toDouble();
         if (std::fabs(std::round(posted) - std::round(*paid)) > 0.5)
-            throw PortalError(422, u"paid_mismatch"_s,
-                              u"Total sudah dibayar harus sama dengan pembayaran POSTED pada invoice %1 (Rp %2)."_s.arg(
-                                  invoice->value(u"invoice_no"_s).toString(),
-                                  QLocale(QLocale::Indonesian).toString(qint64(std::llround(posted)))));
+            throw PortalError(
+                422, u"paid_mismatch"_s,
+                u"Total sudah dibayar harus sama dengan pembayaran POSTED pada invoice %1 (Rp %2)."_s.arg(
+                    invoice->value(u"invoice_no"_s).toString(),
+                    QLocale(QLocale::Indonesian).toString(qint64(std::llround(posted)))));
     }
     const QString now = portaljson::dateTimeText(context.now());
     db.update(u"patient_service_validations"_s, validationId,
@@ -560,8 +577,8 @@ PortalReply validationsPost(PortalContext &context, const PortalRequest &request
                {u"confirmed_paid_amount"_s, *paid},
                {u"invoice_id"_s, invoiceId > 0 ? QVariant(invoiceId) : QVariant()},
                {u"version"_s, validation->value(u"version"_s).toInteger() + 1}});
-    const QString notes = portalinput::text(body.value(u"notes"_s), u"Catatan validasi"_s, portalinput::noteLength)
-                              .trimmed();
+    const QString notes =
+        portalinput::text(body.value(u"notes"_s), u"Catatan validasi"_s, portalinput::noteLength).trimmed();
     QVariantMap values{{u"status"_s, u"active"_s},
                        {u"service_price_snapshot"_s, *price},
                        {u"paid_amount"_s, *paid},
@@ -591,12 +608,13 @@ PortalReply sessionsGet(PortalContext &context, const PortalRequest &request)
         sessions.append(QJsonObject{{u"session_no"_s, ++number},
                                     {u"status"_s, u"legacy"_s},
                                     {u"service_name"_s, record.value(u"service_name"_s)}});
-    for (const QJsonObject &visit : db.rows(
-             u"SELECT v.id, v.tgl_kunjungan, v.jam_kunjungan, v.display_service, v.petugas_name FROM visits v "
-             "LEFT JOIN schedules c ON c.id = v.schedule_id, patient_services ps WHERE ps.id = ? AND "_s +
-                 PatientServicesEndpoint::countedVisitCondition() +
-                 u" ORDER BY v.tgl_kunjungan, v.jam_kunjungan, v.id"_s,
-             {record.value(u"id"_s).toInteger()}))
+    for (const QJsonObject &visit :
+         db.rows(u"SELECT v.id, v.tgl_kunjungan, v.jam_kunjungan, v.display_service, v.petugas_name FROM "
+                 u"visits v "
+                 "LEFT JOIN schedules c ON c.id = v.schedule_id, patient_services ps WHERE ps.id = ? AND "_s +
+                     PatientServicesEndpoint::countedVisitCondition() +
+                     u" ORDER BY v.tgl_kunjungan, v.jam_kunjungan, v.id"_s,
+                 {record.value(u"id"_s).toInteger()}))
         sessions.append(QJsonObject{
             {u"session_no"_s, ++number},
             {u"status"_s, u"attended"_s},
@@ -613,15 +631,14 @@ PortalReply sessionsGet(PortalContext &context, const PortalRequest &request)
                                         {u"status"_s, u"waiting"_s},
                                         {u"service_name"_s, record.value(u"service_name"_s)}});
     return PortalReply::data(QJsonObject{
-        {u"patient_service"_s,
-         QJsonObject{{u"id"_s, shown.value(u"id"_s)},
-                     {u"package_no"_s, shown.value(u"package_no"_s)},
-                     {u"patient_name"_s, shown.value(u"patient_name_snapshot"_s)},
-                     {u"no_rm"_s, shown.value(u"no_rm"_s)},
-                     {u"service_code"_s, shown.value(u"service_code"_s)},
-                     {u"service_name"_s, shown.value(u"service_name"_s)},
-                     {u"sessions_completed"_s, shown.value(u"sessions_completed"_s)},
-                     {u"sessions_target"_s, shown.value(u"sessions_target"_s)}}},
+        {u"patient_service"_s, QJsonObject{{u"id"_s, shown.value(u"id"_s)},
+                                           {u"package_no"_s, shown.value(u"package_no"_s)},
+                                           {u"patient_name"_s, shown.value(u"patient_name_snapshot"_s)},
+                                           {u"no_rm"_s, shown.value(u"no_rm"_s)},
+                                           {u"service_code"_s, shown.value(u"service_code"_s)},
+                                           {u"service_name"_s, shown.value(u"service_name"_s)},
+                                           {u"sessions_completed"_s, shown.value(u"sessions_completed"_s)},
+                                           {u"sessions_target"_s, shown.value(u"sessions_target"_s)}}},
         {u"summary"_s, QJsonObject{{u"transport"_s, u"PORTAL_VISITS"_s},
                                    {u"legacy_sessions"_s, legacy},
                                    {u"attended_sessions"_s, number - legacy}}},
@@ -643,7 +660,8 @@ PortalReply followUpPost(PortalContext &context, const PortalRequest &request)
     if (action != u"continue"_s && action != u"stop"_s)
         throw PortalError(422, u"invalid_action"_s, u"Aksi tindak lanjut harus continue atau stop."_s);
     const QString note =
-        portalinput::text(body.value(u"note"_s), u"Catatan tindak lanjut"_s, portalinput::noteLength).trimmed();
+        portalinput::text(body.value(u"note"_s), u"Catatan tindak lanjut"_s, portalinput::noteLength)
+            .trimmed();
     if (present(record).value(u"follow_up_state"_s).toString() != u"pending"_s)
         throw PortalError(409, u"follow_up_not_due"_s,
                           u"Paket ini belum mencapai target sesi atau sudah ditindaklanjuti."_s);
@@ -661,7 +679,8 @@ PortalReply followUpPost(PortalContext &context, const PortalRequest &request)
                         {u"version"_s, record.value(u"version"_s).toInteger() + 1}};
     db.update(u"patient_services"_s, id, closing);
     if (action == u"stop"_s)
-        return PortalReply::data(QJsonObject{{u"patient_service_id"_s, id}, {u"follow_up_state"_s, u"stopped"_s}});
+        return PortalReply::data(
+            QJsonObject{{u"patient_service_id"_s, id}, {u"follow_up_state"_s, u"stopped"_s}});
 
     const QString code = record.value(u"service_code"_s).toString();
     const std::optional<QJsonObject> service =
@@ -728,7 +747,8 @@ QString sessionsCompletedSql()
            countedVisitCondition() + u")"_s;
 }
 
-qint64 openValidation(PortalDatabase &db, qint64 patientServiceId, double suggestedPrice, const QString &createdAt)
+qint64 openValidation(PortalDatabase &db, qint64 patientServiceId, double suggestedPrice,
+                      const QString &createdAt)
 {
     return db.insert(u"patient_service_validations"_s, {{u"patient_service_id"_s, patientServiceId},
                                                         {u"status"_s, u"pending"_s},

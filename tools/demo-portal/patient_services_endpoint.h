@@ -26,6 +26,7 @@ QString countedVisitCondition();
 
 // A pending validation draft for a patient service in the "validation" status, as a recurring
 // plan or a package continuation makes it; the new validation's id.
-qint64 openValidation(PortalDatabase &db, qint64 patientServiceId, double suggestedPrice, const QString &createdAt);
+qint64 openValidation(PortalDatabase &db, qint64 patientServiceId, double suggestedPrice,
+                      const QString &createdAt);
 
 } // namespace PatientServicesEndpoint

@@ -108,9 +108,11 @@ qint64 insertRecord(DemoSeeder &seeder, const RecordSeed &seed, const QVariant &
          {u"follow_up_state"_s, seed.followUp},
          {u"started_at"_s, portaljson::dateText(started)},
          {u"tracking_from_date"_s, portaljson::dateText(started)},
-         {u"ended_at"_s, seed.endedDaysAgo ? QVariant(portaljson::dateText(seeder.today().addDays(-*seed.endedDaysAgo)))
-                                           : QVariant()},
-         {u"sessions_target"_s, package ? std::max<qint64>(1, service.value(u"session_count"_s).toInteger()) : 1},
+         {u"ended_at"_s, seed.endedDaysAgo
+                             ? QVariant(portaljson::dateText(seeder.today().addDays(-*seed.endedDaysAgo)))
+                             : QVariant()},
+         {u"sessions_target"_s,
+          package ? std::max<qint64>(1, service.value(u"session_count"_s).toInteger()) : 1},
          {u"sessions_completed_at_start"_s, seed.legacySessions},
          {u"counted_until_visit_id"_s, seed.closed ? QVariant(0) : QVariant()},
          {u"service_price_snapshot"_s, service.value(u"base_price"_s).toDouble()},
@@ -120,7 +122,8 @@ qint64 insertRecord(DemoSeeder &seeder, const RecordSeed &seed, const QVariant &
          {u"updated_at"_s, created},
          {u"validated_at"_s, seed.status == u"validation"_s ? QVariant() : QVariant(created)}});
     if (seed.status == u"validation"_s)
-        PatientServicesEndpoint::openValidation(seeder.db(), id, service.value(u"base_price"_s).toDouble(), created);
+        PatientServicesEndpoint::openValidation(seeder.db(), id, service.value(u"base_price"_s).toDouble(),
+                                                created);
     return id;
 }
 
@@ -134,31 +137,34 @@ void seedClinic(DemoSeeder &seeder)
     insertRecord(seeder, {14, u"PKFT4"_s, u"validation"_s, {}, 1, 1, 0, false, schedule, 0});
     insertRecord(seeder, {9, u"PKOT8"_s, u"validation"_s, {}, 1, 0, 0, false, schedule, 0});
     insertRecord(seeder, {4, u"PKTW8"_s, u"active"_s, {}, 1, 55, 0, false, schedule, 640000});
-    const qint64 first = insertRecord(
-        seeder, {7, u"PKSI8"_s, u"completed"_s, u"continued"_s, 1, 80, 8, true, u"LEGACY_MANUAL"_s, 1480000, 20});
-    insertRecord(seeder, {7, u"PKSI8"_s, u"active"_s, {}, 2, 19, 0, false, u"ZADEDUDURO_SYSTEM_FOLLOW_UP"_s, 740000},
+    const qint64 first = insertRecord(seeder, {7, u"PKSI8"_s, u"completed"_s, u"continued"_s, 1, 80, 8, true,
+                                               u"LEGACY_MANUAL"_s, 1480000, 20});
+    insertRecord(seeder,
+                 {7, u"PKSI8"_s, u"active"_s, {}, 2, 19, 0, false, u"ZADEDUDURO_SYSTEM_FOLLOW_UP"_s, 740000},
                  first);
-    const qint64 combo =
-        insertRecord(seeder, {11, u"PKKOMBO12"_s, u"active"_s, {}, 1, 14, 0, false, u"REGISTER_PORTAL"_s, 1000000});
+    const qint64 combo = insertRecord(
+        seeder, {11, u"PKKOMBO12"_s, u"active"_s, {}, 1, 14, 0, false, u"REGISTER_PORTAL"_s, 1000000});
     insertRecord(seeder, {3, u"TW01"_s, u"active"_s, {}, 1, 20, 0, false, u"AUTO_VISIT_ROLLOVER"_s, 175000});
-    insertRecord(seeder, {22, u"PKTW8"_s, u"graduated"_s, u"graduated"_s, 1, 70, 8, true, u"ZADEDUDURO_SYSTEM"_s,
-                          1280000, 6});
+    insertRecord(seeder, {22, u"PKTW8"_s, u"graduated"_s, u"graduated"_s, 1, 70, 8, true,
+                          u"ZADEDUDURO_SYSTEM"_s, 1280000, 6});
     insertRecord(seeder, {18, u"PKOT8"_s, u"stopped"_s, u"stopped"_s, 1, 60, 8, true, schedule, 1280000, 12});
     insertRecord(seeder, {25, u"FT01"_s, u"stopped"_s, {}, 1, 40, 2, true, u"LEGACY_MANUAL"_s, 185000, 25});
-    insertRecord(seeder, {30, u"PKFT4"_s, u"completed"_s, {}, 1, 90, 4, true, u"LEGACY_MANUAL"_s, 680000, 45});
+    insertRecord(seeder,
+                 {30, u"PKFT4"_s, u"completed"_s, {}, 1, 90, 4, true, u"LEGACY_MANUAL"_s, 680000, 45});
     // Numbered from the same counter as the requests sent later, so codes never meet.
     const QDateTime asked = seeder.at(-1, 15, 20);
-    seeder.db().insert(u"patient_service_decisions"_s,
-                       {{u"patient_service_id"_s, combo},
-                        {u"decision_type"_s, u"REPLACE_SERVICE"_s},
-                        {u"new_service_code"_s, u"PKOT8"_s},
-                        {u"reason"_s, u"Evaluasi bulan pertama: fokus okupasi lebih dibutuhkan daripada wicara."_s},
-                        {u"status"_s, u"pending"_s},
-                        {u"request_code"_s, u"APR-LYN-%1-%2"_s.arg(asked.date().toString(u"yyyyMMdd"_s))
-                                                .arg(seeder.db().nextSequence(
-                                                         u"patient_service_decision_%1"_s.arg(asked.date().year())),
-                                                     4, 10, QLatin1Char('0'))},
-                        {u"created_at"_s, portaljson::dateTimeText(asked)}});
+    seeder.db().insert(
+        u"patient_service_decisions"_s,
+        {{u"patient_service_id"_s, combo},
+         {u"decision_type"_s, u"REPLACE_SERVICE"_s},
+         {u"new_service_code"_s, u"PKOT8"_s},
+         {u"reason"_s, u"Evaluasi bulan pertama: fokus okupasi lebih dibutuhkan daripada wicara."_s},
+         {u"status"_s, u"pending"_s},
+         {u"request_code"_s,
+          u"APR-LYN-%1-%2"_s.arg(asked.date().toString(u"yyyyMMdd"_s))
+              .arg(seeder.db().nextSequence(u"patient_service_decision_%1"_s.arg(asked.date().year())), 4, 10,
+                   QLatin1Char('0'))},
+         {u"created_at"_s, portaljson::dateTimeText(asked)}});
 }
 
 // At the benchmark scale every third patient from the hundredth holds a record, spread over the
@@ -177,11 +183,14 @@ void seedLarge(DemoSeeder &seeder)
         if (kind <= 5)
             insertRecord(seeder, {index, code, u"active"_s, {}, 1, days, n % 9, false, source, 500000});
         else if (kind == 6)
-            insertRecord(seeder, {index, code, u"graduated"_s, u"graduated"_s, 1, days, 8, true, source, 1280000, 3});
+            insertRecord(seeder,
+                         {index, code, u"graduated"_s, u"graduated"_s, 1, days, 8, true, source, 1280000, 3});
         else if (kind == 7)
-            insertRecord(seeder, {index, code, u"stopped"_s, u"stopped"_s, 1, days, 3, true, source, 300000, 2});
+            insertRecord(seeder,
+                         {index, code, u"stopped"_s, u"stopped"_s, 1, days, 3, true, source, 300000, 2});
         else if (kind == 8)
-            insertRecord(seeder, {index, code, u"completed"_s, u"continued"_s, 1, days, 8, true, source, 1280000, 1});
+            insertRecord(seeder,
+                         {index, code, u"completed"_s, u"continued"_s, 1, days, 8, true, source, 1280000, 1});
         else
             insertRecord(seeder, {index, code, u"validation"_s, {}, 1, 0, 0, false, source, 0});
     }

@@ -34,7 +34,8 @@ DecisionDialog::DecisionDialog(ApiClient api, QString decisionType, QJsonObject 
     : FormDialog(u"decisionDialog"_s, u"Pengajuan Keputusan Layanan"_s, 700, parent)
     , m_api(std::move(api))
     , m_record(std::move(record))
-    , m_decision(decisionType == graduatePatient || decisionType == deleteRecord ? decisionType : replaceService)
+    , m_decision(decisionType == graduatePatient || decisionType == deleteRecord ? decisionType
+                                                                                 : replaceService)
     , m_stack(new QStackedWidget)
     , m_type(new QComboBox)
     , m_replacementRow(nullptr)
@@ -101,8 +102,9 @@ DecisionDialog::DecisionDialog(ApiClient api, QString decisionType, QJsonObject 
         if (!m_submitting && !m_loadingOptions)
             QCoro::connect(submit(), this, [] {});
     });
-    connect(m_type, &QComboBox::currentIndexChanged, this,
-            [this] { setDecision(m_type->currentIndex() >= 0 ? m_type->currentData().toString() : QString()); });
+    connect(m_type, &QComboBox::currentIndexChanged, this, [this] {
+        setDecision(m_type->currentIndex() >= 0 ? m_type->currentData().toString() : QString());
+    });
     connect(m_replacementBox, &QPushButton::clicked, this,
             [this] { QCoro::connect(pickReplacement(), this, [] {}); });
     refresh();
@@ -128,9 +130,10 @@ void DecisionDialog::refresh()
     m_stack->setCurrentIndex(m_loadingOptions ? 0 : 1);
     const bool removal = m_decision == deleteRecord;
     m_replacementRow->setVisible(m_decision == replaceService);
-    m_replacementBox->setValue(m_replacement ? compactName(m_replacement->value(u"service_code"_s)) + u" · "_s +
-                                                   compactName(m_replacement->value(u"service_name"_s))
-                                             : u"Pilih layanan pengganti"_s);
+    m_replacementBox->setValue(m_replacement
+                                   ? compactName(m_replacement->value(u"service_code"_s)) + u" · "_s +
+                                         compactName(m_replacement->value(u"service_name"_s))
+                                   : u"Pilih layanan pengganti"_s);
     m_replacementBox->setChoosable(!m_submitting);
     const QString reasonLabel = removal ? u"Alasan Penghapusan Permanen"_s : u"Alasan / Hasil Evaluasi"_s;
     if (m_reasonLabel)
@@ -139,10 +142,11 @@ void DecisionDialog::refresh()
     m_reason->setPlaceholderText(
         removal ? u"Jelaskan mengapa record ini harus dihapus permanen setelah disetujui pejabat berwenang."_s
                 : u"Jelaskan alasan perubahan untuk keputusan Approval Center sesuai kewenangan."_s);
-    m_note->setText(removal ? u"Penghapusan bersifat PERMANEN setelah pejabat berwenang menyetujui. Tidak ada recycle "
-                              "bin. Riwayat approval tetap disimpan sebagai audit governance."_s
-                            : u"Data Detail Layanan belum berubah ketika pengajuan dikirim. Perubahan baru diterapkan "
-                              "setelah disetujui pejabat berwenang."_s);
+    m_note->setText(
+        removal ? u"Penghapusan bersifat PERMANEN setelah pejabat berwenang menyetujui. Tidak ada recycle "
+                  "bin. Riwayat approval tetap disimpan sebagai audit governance."_s
+                : u"Data Detail Layanan belum berubah ketika pengajuan dikirim. Perubahan baru diterapkan "
+                  "setelah disetujui pejabat berwenang."_s);
     m_submit->setEnabled(!m_loadingOptions && !m_submitting);
     m_submit->setBusy(m_submitting);
     m_cancel->setEnabled(!m_submitting);
@@ -159,7 +163,8 @@ QCoro::Task<void> DecisionDialog::loadOptions()
         // The record's own service cannot replace itself, also when a code differs only in blanks.
         const QString own = compactName(m_record.value(u"service_code"_s)).trimmed();
         m_replacements.clear();
-        for (const QJsonObject &service : readRecords(answer.value(u"data"_s).toObject().value(u"services"_s)))
+        for (const QJsonObject &service :
+             readRecords(answer.value(u"data"_s).toObject().value(u"services"_s)))
             if (compactName(service.value(u"service_code"_s)).trimmed() != own)
                 m_replacements.append(service);
     } catch (const std::exception &error) {

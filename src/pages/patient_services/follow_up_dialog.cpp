@@ -33,9 +33,10 @@ FollowUpDialog::FollowUpDialog(const QJsonObject &record, bool canRequestDecisio
     layout->addWidget(Theme::headingLabel(title, 22, 900));
     layout->addWidget(boldText(compactName(record.value(u"patient_name_snapshot"_s)) + u" · "_s +
                                compactName(record.value(u"service_name"_s))));
-    auto *text = new QLabel(u"Sesi "_s + Rules::completedText(record.value(u"sessions_completed"_s)) + u" / "_s +
-                            Rules::targetText(record.value(u"sessions_target"_s)) +
-                            u" sudah habis. Tentukan apakah pasien melanjutkan paket, diajukan lulus, atau berhenti."_s);
+    auto *text = new QLabel(
+        u"Sesi "_s + Rules::completedText(record.value(u"sessions_completed"_s)) + u" / "_s +
+        Rules::targetText(record.value(u"sessions_target"_s)) +
+        u" sudah habis. Tentukan apakah pasien melanjutkan paket, diajukan lulus, atau berhenti."_s);
     text->setWordWrap(true);
     text->setObjectName(u"followUpText"_s);
     layout->addWidget(text);

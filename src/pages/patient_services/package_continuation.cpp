@@ -11,6 +11,7 @@ QCoro::Task<bool> openPackageContinuation(QWidget *parent, ApiClient api, QJsonO
     Q_UNUSED(api);
     Q_UNUSED(record);
     // The recurring schedule dialog is not part of this build yet; say so rather than pretend.
-    showNotice(parent, u"Dialog jadwal berulang belum tersedia. Atur jadwal paket lanjutan dari menu Penjadwalan."_s);
+    showNotice(parent,
+               u"Dialog jadwal berulang belum tersedia. Atur jadwal paket lanjutan dari menu Penjadwalan."_s);
     co_return false;
 }

@@ -34,12 +34,13 @@ QLabel *noteBox(const QString &text, const QColor &color, double alpha, const QS
     label->setTextFormat(Qt::AutoText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     const QColor fill = tint(color, alpha);
-    label->setStyleSheet(u"QLabel { background: rgba(%1, %2, %3, %4); border: 2px solid %5; padding: 10px 12px; "
-                         "color: %5; }"_s.arg(fill.red())
-                             .arg(fill.green())
-                             .arg(fill.blue())
-                             .arg(fill.alpha())
-                             .arg(Theme::Ink.name()));
+    label->setStyleSheet(
+        u"QLabel { background: rgba(%1, %2, %3, %4); border: 2px solid %5; padding: 10px 12px; "
+        "color: %5; }"_s.arg(fill.red())
+            .arg(fill.green())
+            .arg(fill.blue())
+            .arg(fill.alpha())
+            .arg(Theme::Ink.name()));
     label->setFont(Theme::body(13.5));
     return label;
 }
@@ -151,8 +152,9 @@ SelectBox::SelectBox(const QString &label, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(44);
     setFocusPolicy(Qt::StrongFocus);
-    setStyleSheet(u"QPushButton { background: %1; border: 2px solid %2; }"
-                  "QPushButton:focus { border: 3px solid %2; }"_s.arg(Theme::White.name(), Theme::Ink.name()));
+    setStyleSheet(
+        u"QPushButton { background: %1; border: 2px solid %2; }"
+        "QPushButton:focus { border: 3px solid %2; }"_s.arg(Theme::White.name(), Theme::Ink.name()));
 }
 
 void SelectBox::setValue(const QString &value)
@@ -204,7 +206,8 @@ DateBox::DateBox(const QString &label, bool clearable, QWidget *parent)
     m_pick->setMinimumHeight(44);
     m_pick->setIcon(Icons::icon(Icons::CalendarToday));
     m_pick->setLayoutDirection(Qt::RightToLeft);
-    m_pick->setStyleSheet(u"QPushButton { background: %1; border: 2px solid %2; text-align: left; padding: 0 12px; min-height: 36px; "
+    m_pick->setStyleSheet(u"QPushButton { background: %1; border: 2px solid %2; text-align: left; padding: 0 "
+                          u"12px; min-height: 36px; "
                           "font-weight: 700; } QPushButton:focus { border: 3px solid %2; }"_s.arg(
                               Theme::White.name(), Theme::Ink.name()));
     if (clearable) {

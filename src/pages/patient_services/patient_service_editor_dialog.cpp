@@ -86,7 +86,8 @@ PatientServiceEditorDialog::PatientServiceEditorDialog(ApiClient api, std::optio
     m_legacy->setText(textOr(r.value(u"legacy_sessions_completed"_s), u"0"_s));
     m_price->setText(textOr(r.value(u"service_price_snapshot"_s), u"0"_s));
     m_paid->setText(textOr(r.value(u"paid_amount"_s), u"0"_s));
-    m_notes->setPlainText(textOf(r.value(u"notes"_s)).trimmed().isEmpty() ? QString() : textOf(r.value(u"notes"_s)));
+    m_notes->setPlainText(textOf(r.value(u"notes"_s)).trimmed().isEmpty() ? QString()
+                                                                          : textOf(r.value(u"notes"_s)));
     if (m_record) {
         m_patient = QJsonObject{{u"id"_s, r.value(u"patient_external_id"_s)},
                                 {u"no_rm"_s, r.value(u"no_rm"_s)},
@@ -114,11 +115,12 @@ PatientServiceEditorDialog::PatientServiceEditorDialog(ApiClient api, std::optio
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(12);
     int row = 0;
-    grid->addWidget(noteBox(u"Data dasar dapat ditambah/diedit di Zadeduduro System. Mengganti layanan dan "
-                            "menetapkan LULUS tidak dilakukan dari form ini; keduanya wajib melalui Pengajuan dan "
-                            "persetujuan Approval Center sesuai kewenangan."_s,
-                            Theme::Green, 0.35, u"editorNote"_s),
-                    row++, 0, 1, 2);
+    grid->addWidget(
+        noteBox(u"Data dasar dapat ditambah/diedit di Zadeduduro System. Mengganti layanan dan "
+                "menetapkan LULUS tidak dilakukan dari form ini; keduanya wajib melalui Pengajuan dan "
+                "persetujuan Approval Center sesuai kewenangan."_s,
+                Theme::Green, 0.35, u"editorNote"_s),
+        row++, 0, 1, 2);
     m_patientBox->setObjectName(u"patientBox"_s);
     m_serviceBox->setObjectName(u"serviceBox"_s);
     grid->addWidget(labeled(u"Pasien"_s, m_patientBox), row, 0);
@@ -181,8 +183,10 @@ PatientServiceEditorDialog::PatientServiceEditorDialog(ApiClient api, std::optio
         if (!m_saving && !m_loadingOptions)
             QCoro::connect(save(), this, [] {});
     });
-    connect(m_patientBox, &QPushButton::clicked, this, [this] { QCoro::connect(pickPatient(), this, [] {}); });
-    connect(m_serviceBox, &QPushButton::clicked, this, [this] { QCoro::connect(pickService(), this, [] {}); });
+    connect(m_patientBox, &QPushButton::clicked, this,
+            [this] { QCoro::connect(pickPatient(), this, [] {}); });
+    connect(m_serviceBox, &QPushButton::clicked, this,
+            [this] { QCoro::connect(pickService(), this, [] {}); });
     connect(m_status, &QComboBox::currentIndexChanged, this, [this] {
         if (m_status->currentIndex() >= 0)
             m_statusValue = m_status->currentData().toString();
@@ -230,8 +234,9 @@ void PatientServiceEditorDialog::refresh()
 {
     m_stack->setCurrentIndex(m_loadingOptions ? 0 : 1);
     if (m_patient) {
-        const QJsonValue name = isPresent(m_patient->value(u"nama_pasien"_s)) ? m_patient->value(u"nama_pasien"_s)
-                                                                              : m_patient->value(u"patient_name"_s);
+        const QJsonValue name = isPresent(m_patient->value(u"nama_pasien"_s))
+                                    ? m_patient->value(u"nama_pasien"_s)
+                                    : m_patient->value(u"patient_name"_s);
         m_patientBox->setValue(compactName(name) + u" · RM "_s + compactName(m_patient->value(u"no_rm"_s)));
     } else {
         m_patientBox->setValue(u"Pilih pasien dari Rekam Medis"_s);

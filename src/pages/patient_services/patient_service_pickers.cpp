@@ -33,18 +33,20 @@ QListWidget *pickList(const QString &name)
     list->setAccessibleName(name == u"patientList"_s ? u"Daftar pasien"_s : u"Daftar layanan"_s);
     list->setSpacing(2);
     list->setUniformItemSizes(true);
-    list->setStyleSheet(u"QListWidget { border: 2px solid %1; background: %2; } "
-                        "QListWidget::item { padding: 8px; border-bottom: 1px solid %3; } "
-                        "QListWidget::item:selected { background: %4; color: %1; }"_s.arg(
-                            Theme::Ink.name(), Theme::White.name(), Theme::Neutral.name(), Theme::Accent.name()));
+    list->setStyleSheet(
+        u"QListWidget { border: 2px solid %1; background: %2; } "
+        "QListWidget::item { padding: 8px; border-bottom: 1px solid %3; } "
+        "QListWidget::item:selected { background: %4; color: %1; }"_s.arg(
+            Theme::Ink.name(), Theme::White.name(), Theme::Neutral.name(), Theme::Accent.name()));
     return list;
 }
 
 qint64 wholeOr(const QJsonValue &value, qint64 fallback)
 {
     const std::optional<double> number = apiNumber(value);
-    return number && std::isfinite(*number) && std::fabs(*number) < 1e12 ? static_cast<qint64>(std::trunc(*number))
-                                                                         : fallback;
+    return number && std::isfinite(*number) && std::fabs(*number) < 1e12
+               ? static_cast<qint64>(std::trunc(*number))
+               : fallback;
 }
 
 QColor highlight()
@@ -107,7 +109,8 @@ PatientServicePatientPicker::PatientServicePatientPicker(ApiClient api, QString 
     m_previous->setObjectName(u"previousPage"_s);
     m_next->setObjectName(u"nextPage"_s);
     m_pager->setObjectName(u"pickerPager"_s);
-    connect(m_previous, &QPushButton::clicked, this, [this] { QCoro::connect(load(m_page - 1), this, [] {}); });
+    connect(m_previous, &QPushButton::clicked, this,
+            [this] { QCoro::connect(load(m_page - 1), this, [] {}); });
     connect(m_next, &QPushButton::clicked, this, [this] { QCoro::connect(load(m_page + 1), this, [] {}); });
     auto *close = Theme::outlinedButton(u"Tutup"_s);
     close->setObjectName(u"closeButton"_s);
@@ -141,7 +144,8 @@ QCoro::Task<void> PatientServicePatientPicker::load(int page)
     m_error.clear();
     render();
     try {
-        ApiQuery query{{u"q"_s, m_search->text().trimmed()}, {u"page"_s, QString::number(asked)}, {u"limit"_s, u"20"_s}};
+        ApiQuery query{
+            {u"q"_s, m_search->text().trimmed()}, {u"page"_s, QString::number(asked)}, {u"limit"_s, u"20"_s}};
         QCoro::Task<QJsonObject> task = m_api.get(u"/api/v1/ms/patients.php"_s, std::move(query));
         const QJsonObject answer = co_await std::move(task);
         if (!self || sequence != m_sequence)
@@ -206,8 +210,8 @@ PatientServiceServicePicker::PatientServiceServicePicker(QList<QJsonObject> serv
     m_filter->setAccessibleName(u"Cari layanan"_s);
     Theme::addLeadingIcon(m_filter, Icons::Search);
     connect(m_filter, &QLineEdit::textChanged, this, &PatientServiceServicePicker::render);
-    m_states->addWidget(new EmptyState(u"Layanan tidak ditemukan"_s, u"Coba nama atau kode lain."_s,
-                                       Icons::MedicalServices));
+    m_states->addWidget(
+        new EmptyState(u"Layanan tidak ditemukan"_s, u"Coba nama atau kode lain."_s, Icons::MedicalServices));
     m_states->addWidget(m_list);
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         m_chosen = item->data(Qt::UserRole).toJsonObject();
@@ -232,7 +236,8 @@ PatientServiceServicePicker::PatientServiceServicePicker(QList<QJsonObject> serv
     render();
 }
 
-QList<QJsonObject> PatientServiceServicePicker::filtered(const QList<QJsonObject> &services, const QString &filter)
+QList<QJsonObject> PatientServiceServicePicker::filtered(const QList<QJsonObject> &services,
+                                                         const QString &filter)
 {
     const QString wanted = filter.trimmed().toLower();
     QList<QJsonObject> kept;
@@ -255,12 +260,13 @@ void PatientServiceServicePicker::render()
     const QList<QJsonObject> kept = filtered(m_services, m_filter->text());
     for (const QJsonObject &service : kept) {
         const bool package = compactName(service.value(u"offering_type"_s)).toUpper() == u"PACKAGE"_s;
-        const QString kind = package ? u"PAKET · "_s + Rules::targetText(service.value(u"session_count"_s)) + u" sesi"_s
-                                     : u"NON PAKET"_s;
+        const QString kind =
+            package ? u"PAKET · "_s + Rules::targetText(service.value(u"session_count"_s)) + u" sesi"_s
+                    : u"NON PAKET"_s;
         const bool selected = Rules::asInt(service.value(u"id"_s)) == m_selectedId && m_selectedId != 0;
-        auto *item = new QListWidgetItem(u"%1   %2   ·   %3\n%4"_s.arg(compactName(service.value(u"service_code"_s)),
-                                                                      compactName(service.value(u"service_name"_s)),
-                                                                      idr(service.value(u"base_price"_s)), kind));
+        auto *item = new QListWidgetItem(u"%1   %2   ·   %3\n%4"_s.arg(
+            compactName(service.value(u"service_code"_s)), compactName(service.value(u"service_name"_s)),
+            idr(service.value(u"base_price"_s)), kind));
         item->setFont(Theme::body(14, 700));
         item->setData(Qt::UserRole, service);
         if (selected) {
@@ -272,7 +278,8 @@ void PatientServiceServicePicker::render()
     m_states->setCurrentIndex(kept.isEmpty() ? 0 : 1);
 }
 
-QCoro::Task<std::optional<QJsonObject>> pickPatientForService(QWidget *parent, ApiClient api, QString selectedId)
+QCoro::Task<std::optional<QJsonObject>> pickPatientForService(QWidget *parent, ApiClient api,
+                                                              QString selectedId)
 {
     QPointer<PatientServicePatientPicker> dialog =
         new PatientServicePatientPicker(std::move(api), std::move(selectedId), parent);

@@ -75,6 +75,7 @@ private:
     QListWidget *m_list;
 };
 
-QCoro::Task<std::optional<QJsonObject>> pickPatientForService(QWidget *parent, ApiClient api, QString selectedId);
+QCoro::Task<std::optional<QJsonObject>> pickPatientForService(QWidget *parent, ApiClient api,
+                                                              QString selectedId);
 QCoro::Task<std::optional<QJsonObject>> pickCatalogueService(QWidget *parent, QList<QJsonObject> services,
                                                              int selectedId);

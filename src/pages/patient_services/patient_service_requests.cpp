@@ -39,7 +39,8 @@ QCoro::Task<QJsonObject> sessionHistory(ApiClient api, QString id)
 
 QCoro::Task<QJsonObject> followUp(ApiClient api, QJsonValue patientServiceId, QString action, QString note)
 {
-    QJsonObject body{{u"patient_service_id"_s, patientServiceId}, {u"action"_s, action}, {u"note"_s, note.trimmed()}};
+    QJsonObject body{
+        {u"patient_service_id"_s, patientServiceId}, {u"action"_s, action}, {u"note"_s, note.trimmed()}};
     return postAll(std::move(api), followUpPath, std::move(body));
 }
 

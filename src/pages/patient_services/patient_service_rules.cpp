@@ -151,13 +151,15 @@ QString packageText(const QJsonObject &record)
 QString completedText(const QJsonValue &value)
 {
     const std::optional<double> number = apiNumber(value);
-    return number && std::isfinite(*number) ? QString::number(static_cast<qint64>(std::trunc(*number))) : u"0"_s;
+    return number && std::isfinite(*number) ? QString::number(static_cast<qint64>(std::trunc(*number)))
+                                            : u"0"_s;
 }
 
 QString targetText(const QJsonValue &value)
 {
     const std::optional<double> number = apiNumber(value);
-    return number && std::isfinite(*number) ? QString::number(static_cast<qint64>(std::trunc(*number))) : u"-"_s;
+    return number && std::isfinite(*number) ? QString::number(static_cast<qint64>(std::trunc(*number)))
+                                            : u"-"_s;
 }
 
 QString progressText(const QJsonObject &record)
@@ -171,8 +173,8 @@ QString progressText(const QJsonObject &record)
 
 double remainingAmount(const QJsonObject &record)
 {
-    return std::max(0.0,
-                    numberOr0(record.value(u"service_price_snapshot"_s)) - numberOr0(record.value(u"paid_amount"_s)));
+    return std::max(0.0, numberOr0(record.value(u"service_price_snapshot"_s)) -
+                             numberOr0(record.value(u"paid_amount"_s)));
 }
 
 int asInt(const QJsonValue &value)
@@ -249,7 +251,9 @@ SessionEntry sessionEntry(const QJsonObject &session, int position)
     SessionEntry entry;
     const QString status = lowerOf(session.value(u"status"_s));
     const QJsonValue number = session.value(u"session_no"_s);
-    entry.title = u"Sesi "_s + (isPresent(number) && !valueText(number).isEmpty() ? valueText(number) : QString::number(position));
+    entry.title =
+        u"Sesi "_s +
+        (isPresent(number) && !valueText(number).isEmpty() ? valueText(number) : QString::number(position));
     const QString date = valueText(session.value(u"visit_date"_s)).trimmed();
     if (status == u"attended"_s && !date.isEmpty()) {
         entry.dateLine = fmtDate(session.value(u"visit_date"_s));

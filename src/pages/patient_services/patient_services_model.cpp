@@ -111,9 +111,10 @@ QCoro::Task<void> PatientServicesModel::load(std::optional<int> target)
                 QCoro::Task<QJsonObject> task = m_api.get(schedulesPath, std::move(fallback));
                 scheduled = co_await std::move(task);
             } catch (const std::exception &error) {
-                throw ApiException(u"Endpoint Validasi Layanan belum tersedia di server. Daftar pasien terjadwal "
-                                   "juga gagal dibaca: "_s +
-                                   ::errorText(error));
+                throw ApiException(
+                    u"Endpoint Validasi Layanan belum tersedia di server. Daftar pasien terjadwal "
+                    "juga gagal dibaca: "_s +
+                    ::errorText(error));
             }
             if (!self || sequence != m_sequence)
                 co_return;

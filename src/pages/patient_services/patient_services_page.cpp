@@ -35,13 +35,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -111,7 +111,8 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QSize size = m_inner ? m_inner->sizeHint(option, index) : QStyledItemDelegate::sizeHint(option, index);
+        QSize size =
+            m_inner ? m_inner->sizeHint(option, index) : QStyledItemDelegate::sizeHint(option, index);
         if (m_width > 0)
             size.setWidth(m_width);
         return size;
@@ -141,7 +142,8 @@ QStandardItem *twoLines(const QString &first, const QString &second)
     return item;
 }
 
-FittedTableView *makeTable(const QString &name, const QString &accessibleName, int fill, QStandardItemModel *rows)
+FittedTableView *makeTable(const QString &name, const QString &accessibleName, int fill,
+                           QStandardItemModel *rows)
 {
     auto *table = new FittedTableView(fill, columnPadding);
     table->setObjectName(name);
@@ -181,9 +183,10 @@ QString iconHtml(Icons::Code code)
 PatientServicesPage::PatientServicesPage(ApiClient api, QWidget *parent)
     : QWidget(parent)
     , m_model(new PatientServicesModel(std::move(api), this))
-    , m_header(new PageHeader(u"Detail Layanan Pasien"_s,
-                              u"Data dasar dapat dikelola dari Zadeduduro System. Riwayat sesi tetap mengikuti Data "
-                              "Kunjungan Rekam Medis."_s))
+    , m_header(new PageHeader(
+          u"Detail Layanan Pasien"_s,
+          u"Data dasar dapat dikelola dari Zadeduduro System. Riwayat sesi tetap mengikuti Data "
+          "Kunjungan Rekam Medis."_s))
     , m_addButton(Theme::filledButton(u"Tambah Detail Layanan"_s, Icons::Add))
     , m_infoBanner(banner(Theme::Green, 0.42, u"infoBanner"_s))
     , m_followUpBanner(new QWidget)
@@ -206,7 +209,8 @@ PatientServicesPage::PatientServicesPage(ApiClient api, QWidget *parent)
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
     m_table = makeTable(u"patientServicesTable"_s, u"Daftar detail layanan pasien"_s, PatientColumn, m_rows);
-    m_previewTable = makeTable(u"schedulePreviewList"_s, u"Pasien terjadwal"_s, PreviewPatient, m_previewRows);
+    m_previewTable =
+        makeTable(u"schedulePreviewList"_s, u"Pasien terjadwal"_s, PreviewPatient, m_previewRows);
 
     m_addButton->setObjectName(u"addPatientServiceButton"_s);
     m_header->addActionWidget(m_addButton);
@@ -296,17 +300,17 @@ PatientServicesPage::PatientServicesPage(ApiClient api, QWidget *parent)
         else if (column == StatusColumn)
             inner = new TableCells::PillDelegate;
         m_table->setItemDelegateForColumn(
-            column, new TintedCellDelegate(inner, column == ServiceColumn ? 260 - columnPadding : 0, m_table));
+            column,
+            new TintedCellDelegate(inner, column == ServiceColumn ? 260 - columnPadding : 0, m_table));
     }
-    m_rows->setHorizontalHeaderLabels({u"Pasien"_s, u"Paket"_s, u"Kode / Layanan"_s, u"Progress Sesi"_s, u"Harga"_s,
-                                       u"Dibayar"_s, u"Sisa Tagihan"_s, u"Status"_s, u"Mulai"_s, u"Sumber"_s,
-                                       u"Aksi"_s});
+    m_rows->setHorizontalHeaderLabels({u"Pasien"_s, u"Paket"_s, u"Kode / Layanan"_s, u"Progress Sesi"_s,
+                                       u"Harga"_s, u"Dibayar"_s, u"Sisa Tagihan"_s, u"Status"_s, u"Mulai"_s,
+                                       u"Sumber"_s, u"Aksi"_s});
     // Compact buttons, so that a row's actions fit their 470 pixels.
-    m_table->setStyleSheet(
-        u"QWidget#actionCell QPushButton { padding: 3px 8px; font-size: 12.5px; }"
-        "QWidget#actionCell QPushButton#decisionButton { padding-right: 22px; }"
-        "QWidget#actionCell QPushButton::menu-indicator { subcontrol-origin: padding; "
-        "subcontrol-position: right center; right: 6px; }"_s);
+    m_table->setStyleSheet(u"QWidget#actionCell QPushButton { padding: 3px 8px; font-size: 12.5px; }"
+                           "QWidget#actionCell QPushButton#decisionButton { padding-right: 22px; }"
+                           "QWidget#actionCell QPushButton::menu-indicator { subcontrol-origin: padding; "
+                           "subcontrol-position: right center; right: 6px; }"_s);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
         QModelIndex index = m_table->indexAt(position);
@@ -315,7 +319,8 @@ PatientServicesPage::PatientServicesPage(ApiClient api, QWidget *parent)
         if (!index.isValid())
             return;
         const QJsonObject record = m_rows->index(index.row(), PatientColumn).data(RecordRole).toJsonObject();
-        const QPoint at = m_table->indexAt(position).isValid() ? position : m_table->visualRect(index).center();
+        const QPoint at =
+            m_table->indexAt(position).isValid() ? position : m_table->visualRect(index).center();
         showDetailContextMenu(record, m_table->viewport()->mapToGlobal(at));
     });
     listLayout->addWidget(m_table);
@@ -328,22 +333,25 @@ PatientServicesPage::PatientServicesPage(ApiClient api, QWidget *parent)
     auto *previewLayout = new QVBoxLayout(previewView);
     previewLayout->setContentsMargins(0, 0, 0, 0);
     previewLayout->setSpacing(10);
-    m_previewBanner->setText(
-        u"MODE PRATINJAU JADWAL (BACA SAJA). Endpoint Validasi Layanan belum dipasang di Zavize Diveve. Daftar di "
-        "bawah berasal dari Penjadwalan Layanan, mencakup pasien lama maupun baru; BUKAN daftar draf yang sudah "
-        "ditentukan sebagai menunggu validasi. Harga, saldo pembayaran, serta tombol Data Sudah Benar baru dapat "
-        "digunakan setelah backend validasi dan sinkronisasi database tersedia."_s);
+    m_previewBanner->setText(u"MODE PRATINJAU JADWAL (BACA SAJA). Endpoint Validasi Layanan belum dipasang "
+                             u"di Zavize Diveve. Daftar di "
+                             "bawah berasal dari Penjadwalan Layanan, mencakup pasien lama maupun baru; "
+                             "BUKAN daftar draf yang sudah "
+                             "ditentukan sebagai menunggu validasi. Harga, saldo pembayaran, serta tombol "
+                             "Data Sudah Benar baru dapat "
+                             "digunakan setelah backend validasi dan sinkronisasi database tersedia."_s);
     previewLayout->addWidget(m_previewBanner);
     m_previewSummary->setObjectName(u"previewSummary"_s);
     m_previewSummary->setFont(Theme::body(14, 700));
     previewLayout->addWidget(m_previewSummary);
     m_previewRows->setHorizontalHeaderLabels({u"Pasien"_s, u"No. RM"_s, u"Jumlah Jadwal"_s, u"Mendatang"_s,
                                               u"Tanggal Berikutnya"_s, u"Pemeriksaan"_s});
-    m_previewTable->setItemDelegateForColumn(PreviewPatient, new TableCells::FixedWidthDelegate(245, m_previewTable));
+    m_previewTable->setItemDelegateForColumn(PreviewPatient,
+                                             new TableCells::FixedWidthDelegate(245, m_previewTable));
     m_previewStates->addWidget(m_previewTable);
-    auto *previewEmpty = new EmptyState(u"Tidak ada pasien terjadwal pada pencarian ini"_s,
-                                        u"Ubah kata kunci pencarian atau periksa data di menu Penjadwalan Layanan."_s,
-                                        Icons::CalendarMonth);
+    auto *previewEmpty = new EmptyState(
+        u"Tidak ada pasien terjadwal pada pencarian ini"_s,
+        u"Ubah kata kunci pencarian atau periksa data di menu Penjadwalan Layanan."_s, Icons::CalendarMonth);
     previewEmpty->setObjectName(u"previewEmpty"_s);
     m_previewStates->addWidget(previewEmpty);
     previewLayout->addWidget(m_previewStates);
@@ -398,7 +406,8 @@ void PatientServicesPage::run(QCoro::Task<void> task)
 
 QWidget *PatientServicesPage::actionCell(const QJsonObject &record)
 {
-    const Rules::Permissions permissions{m_model->canManage(), m_model->canFollowUp(), m_model->canRequestDecision()};
+    const Rules::Permissions permissions{m_model->canManage(), m_model->canFollowUp(),
+                                         m_model->canRequestDecision()};
     auto *box = new QWidget;
     box->setObjectName(u"actionCell"_s);
     box->setMaximumWidth(470);
@@ -456,15 +465,17 @@ QWidget *PatientServicesPage::actionCell(const QJsonObject &record)
                                  (state == u"continued"_s ? u"Sudah lanjut"_s : u"Ditutup"_s));
         badge->setObjectName(u"followUpBadge"_s);
         badge->setTextFormat(Qt::RichText);
-        badge->setStyleSheet(u"QLabel { border: 2px solid %1; background: %2; padding: 2px 8px; font-weight: 700; }"_s
-                                 .arg(Theme::Ink.name(), Theme::Neutral.name()));
+        badge->setStyleSheet(
+            u"QLabel { border: 2px solid %1; background: %2; padding: 2px 8px; font-weight: 700; }"_s.arg(
+                Theme::Ink.name(), Theme::Neutral.name()));
         layout->addWidget(badge);
     }
     layout->addStretch(1);
     // A right-click on the cell opens the row's menu like any other cell.
     box->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(box, &QWidget::customContextMenuRequested, this,
-            [this, record, box](const QPoint &position) { showDetailContextMenu(record, box->mapToGlobal(position)); });
+    connect(box, &QWidget::customContextMenuRequested, this, [this, record, box](const QPoint &position) {
+        showDetailContextMenu(record, box->mapToGlobal(position));
+    });
     return box;
 }
 
@@ -480,7 +491,8 @@ void PatientServicesPage::rebuildRows()
                                         u"RM "_s + compactName(record.value(u"no_rm"_s)));
         items[PatientColumn]->setData(record, RecordRole);
         const QString packageName = compactName(record.value(u"package_name"_s));
-        items[PackageColumn] = twoLines(Rules::packageText(record), packageName == u"-"_s ? QString() : packageName);
+        items[PackageColumn] =
+            twoLines(Rules::packageText(record), packageName == u"-"_s ? QString() : packageName);
         const QString service = compactName(record.value(u"service_code"_s)) + u" · "_s +
                                 compactName(record.value(u"service_name"_s));
         items[ServiceColumn] =
@@ -491,10 +503,11 @@ void PatientServicesPage::rebuildRows()
         items[PaidColumn] = cell(idr(record.value(u"paid_amount"_s)));
         items[RemainingColumn] = cell(idr(Rules::remainingAmount(record)));
         items[StatusColumn] = cell(Rules::statusLabel(record));
-        items[StatusColumn]->setData(static_cast<int>(Rules::statusPositive(record)  ? TableCells::Tone::Positive
-                                                      : Rules::statusWarning(record) ? TableCells::Tone::Warning
-                                                                                     : TableCells::Tone::Neutral),
-                                     TableCells::PillToneRole);
+        items[StatusColumn]->setData(
+            static_cast<int>(Rules::statusPositive(record)  ? TableCells::Tone::Positive
+                             : Rules::statusWarning(record) ? TableCells::Tone::Warning
+                                                            : TableCells::Tone::Neutral),
+            TableCells::PillToneRole);
         items[StartColumn] = cell(fmtDate(record.value(u"started_at"_s)));
         items[SourceColumn] = cell(Rules::sourceLabel(record.value(u"source_system"_s)));
         items[ActionColumn] = cell(QString());
@@ -511,8 +524,9 @@ void PatientServicesPage::rebuildRows()
     }
     // Fixed widths the columns keep whatever they hold.
     for (int row = 0; row < m_rows->rowCount(); ++row)
-        m_table->setIndexWidget(m_rows->index(row, ActionColumn),
-                                actionCell(m_rows->index(row, PatientColumn).data(RecordRole).toJsonObject()));
+        m_table->setIndexWidget(
+            m_rows->index(row, ActionColumn),
+            actionCell(m_rows->index(row, PatientColumn).data(RecordRole).toJsonObject()));
     m_table->refit();
 }
 
@@ -525,7 +539,8 @@ void PatientServicesPage::rebuildPreview()
         QList<QStandardItem *> items(PreviewCount);
         items[PreviewPatient] = cell(compactName(row.value(u"patient_name_snapshot"_s)), true);
         items[PreviewRm] = cell(compactName(row.value(u"no_rm"_s)));
-        items[PreviewTotal] = cell(QString::number(Rules::completedText(row.value(u"total_schedules"_s)).toLongLong()));
+        items[PreviewTotal] =
+            cell(QString::number(Rules::completedText(row.value(u"total_schedules"_s)).toLongLong()));
         items[PreviewUpcoming] = cell(Rules::completedText(row.value(u"upcoming_count"_s)));
         items[PreviewNext] = cell(fmtDate(row.value(u"next_schedule_date"_s)));
         items[PreviewAction] = cell(QString());
@@ -541,8 +556,8 @@ void PatientServicesPage::rebuildPreview()
         look->setMaximumHeight(36);
         connect(look, &QPushButton::clicked, this, [this, row] {
             auto *dialog = new PatientServiceSchedulePreviewDialog(
-                m_model->api(), valueText(row.value(u"no_rm"_s)), compactName(row.value(u"patient_name_snapshot"_s)),
-                this);
+                m_model->api(), valueText(row.value(u"no_rm"_s)),
+                compactName(row.value(u"patient_name_snapshot"_s)), this);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
             dialog->open();
         });
@@ -564,17 +579,19 @@ void PatientServicesPage::render()
     }
     m_addButton->setVisible(manage);
     m_infoBanner->setText(
-        manage ? iconHtml(Icons::Edit) +
-                     u"PENJADWALAN → VALIDASI LAYANAN → PASIEN AKTIF. Harga dan pembayaran yang sudah terjadi diperiksa "
-                     "pada tahap validasi. Sesi hadir berasal dari Data Kunjungan RME, bukan jumlah jadwal yang dibuat. "
-                     "Pengajuan mengikuti kewenangan Approval Internal Zavize Diveve."_s
-               : iconHtml(Icons::Visibility) +
-                     u"READ ONLY — akun ini dapat melihat Detail Layanan dan Riwayat Sesi. Perubahan data dasar hanya "
-                     "untuk role yang diberi kewenangan."_s);
+        manage ? iconHtml(Icons::Edit) + u"PENJADWALAN → VALIDASI LAYANAN → PASIEN AKTIF. Harga dan "
+                                         u"pembayaran yang sudah terjadi diperiksa "
+                                         "pada tahap validasi. Sesi hadir berasal dari Data Kunjungan RME, "
+                                         "bukan jumlah jadwal yang dibuat. "
+                                         "Pengajuan mengikuti kewenangan Approval Internal Zavize Diveve."_s
+               : iconHtml(Icons::Visibility) + u"READ ONLY — akun ini dapat melihat Detail Layanan dan "
+                                               u"Riwayat Sesi. Perubahan data dasar hanya "
+                                               "untuk role yang diberi kewenangan."_s);
     m_followUpBanner->setVisible(m_model->followUpPending() > 0);
-    m_followUpText->setText(iconHtml(Glyph::Bell) + QString::number(m_model->followUpPending()) +
-                            u" detail layanan sudah mencapai target sesi dan belum ditindaklanjuti. Baris berwarna "
-                            "kuning perlu keputusan LANJUT, LULUS, atau BERHENTI."_s);
+    m_followUpText->setText(
+        iconHtml(Glyph::Bell) + QString::number(m_model->followUpPending()) +
+        u" detail layanan sudah mencapai target sesi dan belum ditindaklanjuti. Baris berwarna "
+        "kuning perlu keputusan LANJUT, LULUS, atau BERHENTI."_s);
     for (int i = 0; i < m_groupButtons.size(); ++i) {
         QPushButton *button = m_groupButtons.at(i);
         button->setChecked(Rules::groups().at(i).key == group);
@@ -587,8 +604,9 @@ void PatientServicesPage::render()
     m_emptyState->setTitle(texts.emptyTitle);
     m_emptyState->setMessage(texts.emptyText);
     m_summary->setText(QString::number(m_model->total()) + u" data"_s);
-    m_hint->setText(manage ? u"Klik kiri-tahan untuk drag tabel · klik kanan untuk Riwayat, Edit, atau Pengajuan."_s
-                           : u"Klik kiri-tahan untuk drag tabel · klik kanan data untuk Riwayat Sesi."_s);
+    m_hint->setText(
+        manage ? u"Klik kiri-tahan untuk drag tabel · klik kanan untuk Riwayat, Edit, atau Pengajuan."_s
+               : u"Klik kiri-tahan untuk drag tabel · klik kanan data untuk Riwayat Sesi."_s);
     m_pageLabel->setText(u"Halaman %1 / %2"_s.arg(m_model->page()).arg(m_model->pages()));
     m_previewSummary->setText(u"%1 pasien memiliki data penjadwalan · halaman %2 / %3"_s.arg(m_model->total())
                                   .arg(m_model->page())
@@ -620,14 +638,16 @@ void PatientServicesPage::render()
 
 void PatientServicesPage::showDetailContextMenu(const QJsonObject &record, const QPoint &globalPosition)
 {
-    const Rules::Permissions permissions{m_model->canManage(), m_model->canFollowUp(), m_model->canRequestDecision()};
+    const Rules::Permissions permissions{m_model->canManage(), m_model->canFollowUp(),
+                                         m_model->canRequestDecision()};
     QMenu menu(this);
     menu.setObjectName(u"rowMenu"_s);
     for (const Rules::MenuEntry &entry : Rules::contextMenuEntries(record, permissions)) {
         QAction *action = menu.addAction(entry.label);
         action->setObjectName(entry.value);
         action->setEnabled(entry.enabled);
-        connect(action, &QAction::triggered, this, [this, record, value = entry.value] { runMenuValue(record, value); });
+        connect(action, &QAction::triggered, this,
+                [this, record, value = entry.value] { runMenuValue(record, value); });
     }
     menu.exec(globalPosition);
 }
@@ -699,8 +719,8 @@ QCoro::Task<void> PatientServicesPage::followUp(QJsonObject record)
         co_return;
     }
     try {
-        QCoro::Task<QJsonObject> task =
-            PatientServiceRequests::followUp(m_model->api(), record.value(u"id"_s), choice->action, choice->note);
+        QCoro::Task<QJsonObject> task = PatientServiceRequests::followUp(
+            m_model->api(), record.value(u"id"_s), choice->action, choice->note);
         const QJsonObject answer = co_await std::move(task);
         if (!self)
             co_return;
@@ -714,11 +734,12 @@ QCoro::Task<void> PatientServicesPage::followUp(QJsonObject record)
         co_await std::move(reload);
         if (!self || !continued)
             co_return;
-        QPointer<ConfirmDialog> ask = new ConfirmDialog(
-            u"Atur jadwal paket lanjutan?"_s,
-            u"Paket lanjutan sudah dibuat. Anda dapat menggunakan pola jadwal sebelumnya atau memilih pola baru. "
-            "Riwayat lama tetap tersimpan."_s,
-            u"Nanti"_s, u"Atur Jadwal"_s, Icons::CalendarMonth, false, this);
+        QPointer<ConfirmDialog> ask =
+            new ConfirmDialog(u"Atur jadwal paket lanjutan?"_s,
+                              u"Paket lanjutan sudah dibuat. Anda dapat menggunakan pola jadwal sebelumnya "
+                              u"atau memilih pola baru. "
+                              "Riwayat lama tetap tersimpan."_s,
+                              u"Nanti"_s, u"Atur Jadwal"_s, Icons::CalendarMonth, false, this);
         ask->setObjectName(u"scheduleNextDialog"_s);
         const std::optional<int> asked = co_await openAndWait(ask);
         if (ask)

@@ -29,8 +29,9 @@ namespace {
 qint64 wholeOr(const QJsonValue &value, qint64 fallback)
 {
     const std::optional<double> number = apiNumber(value);
-    return number && std::isfinite(*number) && std::fabs(*number) < 1e12 ? static_cast<qint64>(std::trunc(*number))
-                                                                         : fallback;
+    return number && std::isfinite(*number) && std::fabs(*number) < 1e12
+               ? static_cast<qint64>(std::trunc(*number))
+               : fallback;
 }
 
 QString dashOr(const QJsonValue &value)
@@ -40,8 +41,8 @@ QString dashOr(const QJsonValue &value)
 
 } // namespace
 
-PatientServiceSchedulePreviewDialog::PatientServiceSchedulePreviewDialog(ApiClient api, QString noRm, QString name,
-                                                                         QWidget *parent)
+PatientServiceSchedulePreviewDialog::PatientServiceSchedulePreviewDialog(ApiClient api, QString noRm,
+                                                                         QString name, QWidget *parent)
     : QDialog(parent)
     , m_api(std::move(api))
     , m_noRm(std::move(noRm))
@@ -83,13 +84,15 @@ PatientServiceSchedulePreviewDialog::PatientServiceSchedulePreviewDialog(ApiClie
     auto *tableLayout = new QVBoxLayout(tableView);
     tableLayout->setContentsMargins(0, 0, 0, 0);
     QLabel *note = PatientServiceParts::boldText(
-        u"Pratinjau jadwal, bukan bukti kehadiran atau pembayaran. Status validasi belum dapat disimpulkan."_s, 13.5);
+        u"Pratinjau jadwal, bukan bukti kehadiran atau pembayaran. Status validasi belum dapat disimpulkan."_s,
+        13.5);
     tableLayout->addWidget(note);
     tableLayout->addWidget(m_table, 1);
     auto *emptyView = new QWidget;
     auto *emptyLayout = new QVBoxLayout(emptyView);
     emptyLayout->addWidget(PatientServiceParts::boldText(
-        u"Pratinjau jadwal, bukan bukti kehadiran atau pembayaran. Status validasi belum dapat disimpulkan."_s, 13.5));
+        u"Pratinjau jadwal, bukan bukti kehadiran atau pembayaran. Status validasi belum dapat disimpulkan."_s,
+        13.5));
     emptyLayout->addWidget(m_empty, 1);
     m_states->addWidget(loading);
     m_states->addWidget(m_errorState);
@@ -99,7 +102,8 @@ PatientServiceSchedulePreviewDialog::PatientServiceSchedulePreviewDialog(ApiClie
     m_pager->setObjectName(u"schedulePreviewPager"_s);
     m_previous->setObjectName(u"previousPage"_s);
     m_next->setObjectName(u"nextPage"_s);
-    connect(m_previous, &QPushButton::clicked, this, [this] { QCoro::connect(load(m_page - 1), this, [] {}); });
+    connect(m_previous, &QPushButton::clicked, this,
+            [this] { QCoro::connect(load(m_page - 1), this, [] {}); });
     connect(m_next, &QPushButton::clicked, this, [this] { QCoro::connect(load(m_page + 1), this, [] {}); });
     auto *pager = new QHBoxLayout;
     pager->addStretch(1);
@@ -166,14 +170,16 @@ void PatientServiceSchedulePreviewDialog::render()
 {
     m_model->removeRows(0, m_model->rowCount());
     for (const QJsonObject &row : std::as_const(m_rows)) {
-        const QJsonValue status =
-            isPresent(row.value(u"effective_status"_s)) ? row.value(u"effective_status"_s) : row.value(u"status"_s);
+        const QJsonValue status = isPresent(row.value(u"effective_status"_s))
+                                      ? row.value(u"effective_status"_s)
+                                      : row.value(u"status"_s);
         QList<QStandardItem *> items = {
             new QStandardItem(fmtDate(row.value(u"schedule_date"_s))),
             new QStandardItem(compactName(row.value(u"start_time"_s)) + u" - "_s +
                               compactName(row.value(u"end_time"_s))),
             new QStandardItem(compactName(row.value(u"service_name"_s))),
-            new QStandardItem(dashOr(row.value(u"session_no"_s)) + u" / "_s + dashOr(row.value(u"session_target"_s))),
+            new QStandardItem(dashOr(row.value(u"session_no"_s)) + u" / "_s +
+                              dashOr(row.value(u"session_target"_s))),
             new QStandardItem(compactName(row.value(u"provider_name"_s))),
             new QStandardItem(compactName(status)),
         };

@@ -50,14 +50,15 @@ SessionHistoryDialog::SessionHistoryDialog(const QJsonObject &data, QWidget *par
                           Theme::Accent, 0.35, u"historyHeader"_s);
     box->setTextFormat(Qt::RichText);
     column->addWidget(box);
-    column->addWidget(smallText(u"Tanggal pertemuan mengikuti Data Kunjungan Rekam Medis. Sesi data lama yang belum "
-                                "memiliki tanggal kunjungan historis ditandai sebagai data lama."_s));
+    column->addWidget(
+        smallText(u"Tanggal pertemuan mengikuti Data Kunjungan Rekam Medis. Sesi data lama yang belum "
+                  "memiliki tanggal kunjungan historis ditandai sebagai data lama."_s));
     QLabel *sync = boldText(u"Sinkronisasi: "_s + Rules::transportLabel(summary.value(u"transport"_s)), 13);
     sync->setObjectName(u"historySync"_s);
     column->addWidget(sync);
     if (syncError != u"-"_s && !syncError.trimmed().isEmpty())
-        column->addWidget(noteBox(u"Sinkronisasi Data Kunjungan belum berhasil: "_s + syncError, Theme::ErrorBox, 1.0,
-                                  u"historySyncError"_s));
+        column->addWidget(noteBox(u"Sinkronisasi Data Kunjungan belum berhasil: "_s + syncError,
+                                  Theme::ErrorBox, 1.0, u"historySyncError"_s));
 
     if (sessions.isEmpty()) {
         QLabel *none = boldText(u"Belum ada riwayat sesi."_s);

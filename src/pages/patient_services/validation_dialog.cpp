@@ -66,25 +66,26 @@ ValidationDialog::ValidationDialog(ApiClient api, QJsonObject draft, QWidget *pa
 {
     const QJsonObject &d = m_draft;
     QLabel *who = boldText(compactName(d.value(u"patient_name_snapshot"_s)) + u" · RM "_s +
-                           compactName(d.value(u"no_rm"_s)), 16);
+                               compactName(d.value(u"no_rm"_s)),
+                           16);
     who->setObjectName(u"validationPatient"_s);
     const QJsonValue packageNo = d.value(u"package_no"_s);
     auto *service = new QLabel(compactName(d.value(u"service_name"_s)) + u" · Paket "_s +
                                (isPresent(packageNo) ? valueText(packageNo) : u"Non Paket"_s));
     service->setObjectName(u"validationService"_s);
     service->setWordWrap(true);
-    auto *sessions = new QLabel(
-        u"Kunjungan terverifikasi: "_s +
-        Rules::completedText(either(d, u"sessions_completed"_s, u"attended_sessions"_s)) + u"/"_s +
-        Rules::targetText(either(d, u"sessions_target"_s, u"session_target"_s)) + u" sesi · Mulai "_s +
-        fmtDate(d.value(u"started_at"_s)));
+    auto *sessions =
+        new QLabel(u"Kunjungan terverifikasi: "_s +
+                   Rules::completedText(either(d, u"sessions_completed"_s, u"attended_sessions"_s)) + u"/"_s +
+                   Rules::targetText(either(d, u"sessions_target"_s, u"session_target"_s)) +
+                   u" sesi · Mulai "_s + fmtDate(d.value(u"started_at"_s)));
     sessions->setObjectName(u"validationSessions"_s);
     sessions->setWordWrap(true);
     column()->addWidget(who);
     column()->addWidget(service);
     column()->addWidget(sessions);
-    column()->addWidget(
-        smallText(u"Jadwal dan jumlah sesi berasal dari Penjadwalan/RME; tidak dapat diubah di tahap validasi."_s));
+    column()->addWidget(smallText(
+        u"Jadwal dan jumlah sesi berasal dari Penjadwalan/RME; tidak dapat diubah di tahap validasi."_s));
 
     m_price->setText(Rules::moneyText(either(d, u"service_price_snapshot"_s, u"suggested_price"_s)));
     m_paid->setText(Rules::moneyText(either(d, u"paid_amount"_s, u"ledger_paid_amount"_s)));
@@ -99,8 +100,9 @@ ValidationDialog::ValidationDialog(ApiClient api, QJsonObject draft, QWidget *pa
     m_notes->setTabChangesFocus(true);
     m_notes->setFixedHeight(64);
     column()->addWidget(labeled(u"Catatan validasi"_s, m_notes));
-    column()->addWidget(smallText(u"Setelah disetujui server, draf hilang dari antrean dan muncul di Pasien Aktif. "
-                                  "Pembayaran harus dicocokkan dengan transaksi resmi pada backend."_s));
+    column()->addWidget(
+        smallText(u"Setelah disetujui server, draf hilang dari antrean dan muncul di Pasien Aktif. "
+                  "Pembayaran harus dicocokkan dengan transaksi resmi pada backend."_s));
 
     auto *cancel = Theme::outlinedButton(u"Batal"_s);
     m_cancel = cancel;
@@ -124,8 +126,8 @@ ValidationDialog::ValidationDialog(ApiClient api, QJsonObject draft, QWidget *pa
 
 void ValidationDialog::refreshRemaining()
 {
-    m_remaining->setText(u"Sisa tagihan: "_s +
-                         idr(static_cast<double>(Rules::validationRemaining(m_price->text(), m_paid->text()))));
+    m_remaining->setText(u"Sisa tagihan: "_s + idr(static_cast<double>(Rules::validationRemaining(
+                                                   m_price->text(), m_paid->text()))));
 }
 
 std::optional<QString> ValidationDialog::check() const

@@ -66,7 +66,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("positive");
         QTest::addColumn<bool>("warning");
         using T = Rules::RowTone;
-        QTest::newRow("active") << json(R"({"status": "active"})") << int(T::None) << u"AKTIF"_s << true << false;
+        QTest::newRow("active") << json(R"({"status": "active"})") << int(T::None) << u"AKTIF"_s << true
+                                << false;
         QTest::newRow("Active compared exactly for the pill")
             << json(R"({"status": "Active"})") << int(T::None) << u"AKTIF"_s << false << false;
         QTest::newRow("follow-up due wins over stopped")
@@ -75,19 +76,22 @@ private Q_SLOTS:
         QTest::newRow("due on an active record is not positive")
             << json(R"({"status": "active", "follow_up_state": "PENDING"})") << int(T::FollowUpDue)
             << u"SESI HABIS"_s << false << true;
-        QTest::newRow("stopped by status") << json(R"({"status": "Stopped"})") << int(T::Stopped) << u"BERHENTI"_s
-                                           << false << false;
-        QTest::newRow("stopped by follow-up") << json(R"({"status": "completed", "follow_up_state": "stopped"})")
-                                              << int(T::Stopped) << u"BERHENTI"_s << false << false;
-        QTest::newRow("continued archive") << json(R"({"status": "completed", "follow_up_state": "continued"})")
-                                           << int(T::None) << u"ARSIP PAKET"_s << false << false;
+        QTest::newRow("stopped by status")
+            << json(R"({"status": "Stopped"})") << int(T::Stopped) << u"BERHENTI"_s << false << false;
+        QTest::newRow("stopped by follow-up")
+            << json(R"({"status": "completed", "follow_up_state": "stopped"})") << int(T::Stopped)
+            << u"BERHENTI"_s << false << false;
+        QTest::newRow("continued archive")
+            << json(R"({"status": "completed", "follow_up_state": "continued"})") << int(T::None)
+            << u"ARSIP PAKET"_s << false << false;
         QTest::newRow("graduated") << json(R"({"status": "completed", "follow_up_state": "graduated"})")
                                    << int(T::None) << u"LULUS"_s << true << false;
-        QTest::newRow("completed") << json(R"({"status": "completed"})") << int(T::None) << u"SELESAI"_s << false
-                                   << false;
-        QTest::newRow("pending") << json(R"({"status": "pending"})") << int(T::None) << u"PENDING"_s << false << true;
-        QTest::newRow("unknown upper-cased") << json(R"({"status": "on hold"})") << int(T::None) << u"ON HOLD"_s
-                                             << false << false;
+        QTest::newRow("completed") << json(R"({"status": "completed"})") << int(T::None) << u"SELESAI"_s
+                                   << false << false;
+        QTest::newRow("pending") << json(R"({"status": "pending"})") << int(T::None) << u"PENDING"_s << false
+                                 << true;
+        QTest::newRow("unknown upper-cased")
+            << json(R"({"status": "on hold"})") << int(T::None) << u"ON HOLD"_s << false << false;
         QTest::newRow("absent") << QJsonObject() << int(T::None) << u"-"_s << false << false;
     }
 
@@ -102,9 +106,11 @@ private Q_SLOTS:
         const Rules::Rgba colour = Rules::rowBackground(record);
         QCOMPARE(colour.valid, tone != int(Rules::RowTone::None));
         if (tone == int(Rules::RowTone::FollowUpDue))
-            QVERIFY(colour.red == 0xF7 && colour.green == 0xC8 && colour.blue == 0x43 && colour.alpha == 0.42);
+            QVERIFY(colour.red == 0xF7 && colour.green == 0xC8 && colour.blue == 0x43 &&
+                    colour.alpha == 0.42);
         if (tone == int(Rules::RowTone::Stopped))
-            QVERIFY(colour.red == 0xFF && colour.green == 0xD8 && colour.blue == 0xD3 && colour.alpha == 0.78);
+            QVERIFY(colour.red == 0xFF && colour.green == 0xD8 && colour.blue == 0xD3 &&
+                    colour.alpha == 0.78);
     }
 
     void sourceLabels_data()
@@ -132,12 +138,16 @@ private Q_SLOTS:
         QCOMPARE(Rules::packageText(json(R"({"package_no": 0})")), u"Paket 0"_s);
         QCOMPARE(Rules::packageText(json(R"({"package_no": null})")), u"Non Paket"_s);
         QCOMPARE(Rules::packageText(json(R"({"package_no": "2"})")), u"Paket 2"_s);
-        QCOMPARE(Rules::progressText(json(R"({"sessions_completed": "3", "sessions_target": 8})")), u"3 / 8"_s);
+        QCOMPARE(Rules::progressText(json(R"({"sessions_completed": "3", "sessions_target": 8})")),
+                 u"3 / 8"_s);
         QCOMPARE(Rules::progressText(json(R"({"sessions_target": null})")), u"0"_s);
         // Paid above the price leaves nothing owed, never a negative remainder.
-        QCOMPARE(Rules::remainingAmount(json(R"({"service_price_snapshot": 500000, "paid_amount": "650000"})")), 0.0);
-        QCOMPARE(Rules::remainingAmount(json(R"({"service_price_snapshot": "1280000", "paid_amount": 280000})")),
-                 1000000.0);
+        QCOMPARE(
+            Rules::remainingAmount(json(R"({"service_price_snapshot": 500000, "paid_amount": "650000"})")),
+            0.0);
+        QCOMPARE(
+            Rules::remainingAmount(json(R"({"service_price_snapshot": "1280000", "paid_amount": 280000})")),
+            1000000.0);
         QCOMPARE(Rules::remainingAmount(json(R"({"paid_amount": "x"})")), 0.0);
     }
 
@@ -166,7 +176,8 @@ private Q_SLOTS:
     void sessionEntries()
     {
         Rules::SessionEntry entry = Rules::sessionEntry(
-            json(R"({"status": "Attended", "session_no": 4, "visit_date": "2026-03-02", "visit_time": "09:30:00",
+            json(
+                R"({"status": "Attended", "session_no": 4, "visit_date": "2026-03-02", "visit_time": "09:30:00",
                      "service_name": "Terapi Wicara", "provider_name": "Dimas"})"),
             1);
         QCOMPARE(entry.title, u"Sesi 4"_s);
@@ -179,7 +190,8 @@ private Q_SLOTS:
         entry = Rules::sessionEntry(json(R"({"status": "legacy", "session_no": 1})"), 1);
         QCOMPARE(entry.dateLine, u"Tanggal data lama belum tersedia"_s);
         QCOMPARE(entry.pill, u"DATA LAMA"_s);
-        entry = Rules::sessionEntry(json(R"({"status": "attended", "visit_date": "2026-03-02", "visit_time": "-"})"), 1);
+        entry = Rules::sessionEntry(
+            json(R"({"status": "attended", "visit_date": "2026-03-02", "visit_time": "-"})"), 1);
         QCOMPARE(entry.dateLine, u"02 Mar 2026"_s);
         QCOMPARE(Rules::sessionEntry(json(R"({"status": "waiting"})"), 2).pill, u"MENUNGGU"_s);
         QCOMPARE(Rules::transportLabel(QJsonValue(u"core_api"_s)), u"Core API → RM Connector"_s);
@@ -206,8 +218,8 @@ private Q_SLOTS:
         QTest::newRow("due without the follow-up right is offered disabled")
             << json(R"({"status": "active", "follow_up_state": "pending"})") << false << false << false
             << u"history !follow_up"_s;
-        QTest::newRow("due with the right") << json(R"({"status": "active", "follow_up_state": "pending"})") << false
-                                            << true << false << u"history follow_up"_s;
+        QTest::newRow("due with the right") << json(R"({"status": "active", "follow_up_state": "pending"})")
+                                            << false << true << false << u"history follow_up"_s;
     }
 
     void rowActionsOffered()
@@ -227,8 +239,8 @@ private Q_SLOTS:
 
     void loadsTheGroupWithItsQueryAndFlags()
     {
-        m_portal->onGet(services + u".php"_s,
-                        ScriptedAnswer::json(listAnswer(u"Alya"_s, R"("can_manage": true, "can_validate": false,
+        m_portal->onGet(services + u".php"_s, ScriptedAnswer::json(listAnswer(
+                                                  u"Alya"_s, R"("can_manage": true, "can_validate": false,
                             "can_follow_up": "true", "can_request_decision": true)")));
         PatientServicesModel model(client());
         model.setSearchText(u"  240005 "_s);
@@ -245,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(model.followUpPending(), 4);
         QVERIFY(model.canManage());
         QVERIFY(model.canRequestDecision());
-        QVERIFY(!model.canFollowUp()); // only a true boolean counts
+        QVERIFY(!model.canFollowUp());         // only a true boolean counts
         QVERIFY(model.followUpUpgradeReady()); // absent counts as ready
         QVERIFY(!model.isLoading());
         QVERIFY(model.errorMessage().isEmpty());
@@ -253,7 +265,8 @@ private Q_SLOTS:
 
     void canValidateCountsOnlyInTheValidationGroup()
     {
-        const QByteArray flags = R"("can_manage": false, "can_validate": true, "follow_up_upgrade_ready": false)";
+        const QByteArray flags =
+            R"("can_manage": false, "can_validate": true, "follow_up_upgrade_ready": false)";
         m_portal->onGet(services + u".php"_s, ScriptedAnswer::json(listAnswer(u"A"_s, flags)));
         m_portal->onGet(validations + u".php"_s, ScriptedAnswer::json(listAnswer(u"B"_s, flags)));
         PatientServicesModel model(client());
@@ -338,13 +351,15 @@ private Q_SLOTS:
 
     void validationAndSchedulesBothFailing()
     {
-        m_portal->onGet(u"/api/v1/ms/schedules.php"_s,
-                        ScriptedAnswer::json(R"({"ok": false, "message": "Jadwal tidak dapat dibaca."})", 500));
+        m_portal->onGet(
+            u"/api/v1/ms/schedules.php"_s,
+            ScriptedAnswer::json(R"({"ok": false, "message": "Jadwal tidak dapat dibaca."})", 500));
         PatientServicesModel model(client());
         model.selectGroup(u"validation"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!model.isLoading(), 10000);
-        QCOMPARE(model.errorMessage(), u"Endpoint Validasi Layanan belum tersedia di server. Daftar pasien terjadwal "
-                                       "juga gagal dibaca: Jadwal tidak dapat dibaca."_s);
+        QCOMPARE(model.errorMessage(),
+                 u"Endpoint Validasi Layanan belum tersedia di server. Daftar pasien terjadwal "
+                 "juga gagal dibaca: Jadwal tidak dapat dibaca."_s);
         QVERIFY(!model.schedulePreviewMode());
     }
 
@@ -379,12 +394,14 @@ private Q_SLOTS:
     {
         m_portal->onGet(u"/api/v1/ms/patient-service-sessions.php"_s,
                         ScriptedAnswer::json(R"({"ok": false, "error": "route_not_found"})", 400));
-        TaskResult<QJsonObject> history = runTask(PatientServiceRequests::sessionHistory(client(), u"9"_s), 10s);
+        TaskResult<QJsonObject> history =
+            runTask(PatientServiceRequests::sessionHistory(client(), u"9"_s), 10s);
         QVERIFY(!history.ok()); // an error code alone does not move on
         QCOMPARE(m_portal->requests().size(), 1);
 
-        m_portal->onPost(u"/api/v1/ms/patient-service-follow-up.php"_s,
-                         ScriptedAnswer::json(R"({"ok": false, "message": "Gagal menyimpan tindak lanjut."})", 500));
+        m_portal->onPost(
+            u"/api/v1/ms/patient-service-follow-up.php"_s,
+            ScriptedAnswer::json(R"({"ok": false, "message": "Gagal menyimpan tindak lanjut."})", 500));
         TaskResult<QJsonObject> followUp = runTask(
             PatientServiceRequests::followUp(client(), QJsonValue(12), u"stop"_s, u"  catatan  "_s), 10s);
         QVERIFY(!followUp.ok());
@@ -396,7 +413,8 @@ private Q_SLOTS:
         m_portal->clearRequests();
         m_portal->onGet(u"/api/v1/ms/patient-service-sessions/"_s,
                         ScriptedAnswer::json(R"({"ok": true, "data": {"session_records": []}})"));
-        m_portal->onGet(u"/api/v1/ms/patient-service-sessions.php"_s, ScriptedAnswer::json(R"({"ok": false})", 404));
+        m_portal->onGet(u"/api/v1/ms/patient-service-sessions.php"_s,
+                        ScriptedAnswer::json(R"({"ok": false})", 404));
         history = runTask(PatientServiceRequests::sessionHistory(client(), u"9"_s), 10s);
         QVERIFY(history.ok());
         QCOMPARE(m_portal->requests().size(), 2);

@@ -154,7 +154,8 @@ private Q_SLOTS:
     // The editor's patient picker searches the register and hands back the chosen row.
     void patientPickerChoosesFromTheRegister()
     {
-        m_portal->onGet(u"/api/v1/ms/patient-services.php"_s, ScriptedAnswer::json(R"({"ok": true, "data": {}})"));
+        m_portal->onGet(u"/api/v1/ms/patient-services.php"_s,
+                        ScriptedAnswer::json(R"({"ok": true, "data": {}})"));
         m_portal->onGet(u"/api/v1/ms/patients.php"_s, ScriptedAnswer::json(R"({"ok": true, "data": {"data": [
             {"id": 4, "no_rm": "240004", "nama_pasien": "Salsa"}, {"patient_id": 9, "no_rm": "240009",
              "patient_name": "Bima"}], "pages": 2}})"));
@@ -188,11 +189,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!page.model()->isLoading());
         QVERIFY(runTask(page.followUp(json(R"({"id": 3})")), 5s).ok());
         QCOMPARE(noticeText(&page), u"Akun ini tidak memiliki kewenangan tindak lanjut paket."_s);
-        list.replace(R"("can_follow_up": false)", R"("can_follow_up": true, "follow_up_upgrade_ready": false)");
+        list.replace(R"("can_follow_up": false)",
+                     R"("can_follow_up": true, "follow_up_upgrade_ready": false)");
         m_portal->onGet(u"/api/v1/ms/patient-services.php"_s, ScriptedAnswer::json(list));
         QVERIFY(runTask(page.model()->load(1), 5s).ok());
         QVERIFY(runTask(page.followUp(json(R"({"id": 3})")), 5s).ok());
-        QTRY_COMPARE(noticeText(&page), u"Import SQL upgrade Detail Layanan Pasien Follow-up terlebih dahulu."_s);
+        QTRY_COMPARE(noticeText(&page),
+                     u"Import SQL upgrade Detail Layanan Pasien Follow-up terlebih dahulu."_s);
     }
 
     void continueWithoutNextNumberAndNanti()
@@ -215,7 +218,8 @@ private Q_SLOTS:
         QTRY_VERIFY(openDialog(u"scheduleNextDialog"_s));
         QCOMPARE(noticeText(&page), u"Pasien dilanjutkan ke Paket berikutnya."_s);
         QCOMPARE(m_portal->requestsTo(u"/api/v1/ms/patient-services.php"_s).size(), loadsBefore + 1);
-        const RecordedRequest sent = m_portal->requestsTo(u"/api/v1/ms/patient-service-follow-up.php"_s).value(0);
+        const RecordedRequest sent =
+            m_portal->requestsTo(u"/api/v1/ms/patient-service-follow-up.php"_s).value(0);
         QCOMPARE(sent.jsonValue(u"action"_s), QJsonValue(u"continue"_s));
         QCOMPARE(sent.jsonValue(u"note"_s), QJsonValue(u"Orang tua setuju"_s));
         QCOMPARE(sent.jsonValue(u"patient_service_id"_s), QJsonValue(3));
@@ -253,7 +257,8 @@ private Q_SLOTS:
             "visit_time": "09:30:00"}, {"status": "waiting"}]})"));
         QCOMPARE(dialog.windowTitle(), u"Riwayat Sesi · Paket 2"_s);
         QVERIFY(dialog.findChild<QLabel *>(u"historyHeader"_s)->text().contains(u"1/8 sesi"_s));
-        QCOMPARE(dialog.findChild<QLabel *>(u"historySync"_s)->text(), u"Sinkronisasi: Core API → RM Connector"_s);
+        QCOMPARE(dialog.findChild<QLabel *>(u"historySync"_s)->text(),
+                 u"Sinkronisasi: Core API → RM Connector"_s);
         QVERIFY(dialog.findChild<QLabel *>(u"historySyncError"_s)->text().endsWith(u"Timeout RM"_s));
         QStringList dates;
         for (QLabel *label : dialog.findChildren<QLabel *>(u"sessionDate"_s))
@@ -297,12 +302,14 @@ private Q_SLOTS:
         QCOMPARE(dialog.paidField()->text(), u"500000"_s);
         QCOMPARE(dialog.remainingLabel()->text(), u"Sisa tagihan: Rp 780.000"_s);
         dialog.paidField()->setText(u"Rp 1.500.000"_s);
-        QCOMPARE(dialog.check(), std::optional(u"Isi harga dan total pembayaran valid (0 sampai harga paket)."_s));
+        QCOMPARE(dialog.check(),
+                 std::optional(u"Isi harga dan total pembayaran valid (0 sampai harga paket)."_s));
         QCOMPARE(dialog.remainingLabel()->text(), u"Sisa tagihan: Rp 0"_s);
         dialog.priceField()->setText(u"Rp 1.280.000"_s);
         dialog.paidField()->setText(u"1.280.000"_s);
         dialog.invoiceField()->setText(u"12a"_s);
-        QCOMPARE(dialog.check(), std::optional(u"Masukkan ID invoice kasir untuk pembayaran yang sudah terjadi."_s));
+        QCOMPARE(dialog.check(),
+                 std::optional(u"Masukkan ID invoice kasir untuk pembayaran yang sudah terjadi."_s));
         dialog.invoiceField()->setText(u" 33 "_s);
         QCOMPARE(dialog.check(), std::nullopt);
         const QJsonObject body = dialog.confirmationBody();
@@ -323,7 +330,8 @@ private Q_SLOTS:
         m_portal->scriptSequence("POST", u"/api/v1/ms/patient-service-validations.php"_s,
                                  {ScriptedAnswer::json(QByteArray(R"({"data": {}})")),
                                   ScriptedAnswer::json(QByteArray(R"({"ok": true, "data": {}})"))});
-        ValidationDialog dialog(client(), json(R"({"validation_id": 4, "version": 3, "service_price_snapshot": 500,
+        ValidationDialog dialog(client(),
+                                json(R"({"validation_id": 4, "version": 3, "service_price_snapshot": 500,
             "paid_amount": 0})"));
         dialog.notesField()->setPlainText(u"  dicek kasir  "_s);
         dialog.show();
@@ -399,7 +407,8 @@ private Q_SLOTS:
         QCOMPARE(completed.saveBody().value(u"status"_s), QJsonValue(u"completed"_s));
         QVERIFY(!completed.patientBox()->isEnabled());
 
-        PatientServiceEditorDialog pending(client(), json(R"({"id": 5, "status": "pending", "ended_at": "2026-01-01",
+        PatientServiceEditorDialog pending(client(),
+                                           json(R"({"id": 5, "status": "pending", "ended_at": "2026-01-01",
             "service_catalog_id": 0, "sessions_target": 4, "package_no": 2})"));
         QTRY_VERIFY(!pending.isLoadingOptions());
         QCOMPARE(pending.targetSessions(), std::optional(4)); // catalogue id 0 matches nothing
@@ -415,7 +424,8 @@ private Q_SLOTS:
 
     void newRecordNeedsPatientAndServiceAndFollowsThePackage()
     {
-        m_portal->onGet(u"/api/v1/ms/patient-services.php"_s, ScriptedAnswer::json(R"({"ok": true, "data": {}})"));
+        m_portal->onGet(u"/api/v1/ms/patient-services.php"_s,
+                        ScriptedAnswer::json(R"({"ok": true, "data": {}})"));
         PatientServiceEditorDialog dialog(client(), std::nullopt);
         QTRY_VERIFY(!dialog.isLoadingOptions());
         QVERIFY(runTask(dialog.save(), 5s).ok());
