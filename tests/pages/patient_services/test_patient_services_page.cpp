@@ -268,6 +268,40 @@ private Q_SLOTS:
         QCOMPARE(dialog.findChildren<QLabel *>(u"sessionTitle"_s).value(2)->text(), u"Sesi 3"_s);
     }
 
+    // A portal without the validation queue: the group shows the scheduled patients, read only,
+    // and "Lihat Jadwal" opens the patient's schedules.
+    void validationGroupFallsBackToThePreview()
+    {
+        m_portal->onGet(u"/api/v1/ms/patient-services.php"_s, ScriptedAnswer::json(activeList));
+        m_portal->onGet(u"/api/v1/ms/schedules.php"_s, ScriptedAnswer::json(R"({"ok": true, "data": {"rows": [
+            {"patient_name_snapshot": "Naura", "no_rm": "240010", "total_schedules": "8", "upcoming_count": 5,
+             "next_schedule_date": "2026-03-16"}], "total": 1}})"));
+        PatientServicesPage page(client());
+        page.resize(1400, 900);
+        page.show();
+        QTRY_VERIFY(!page.model()->isLoading());
+        QTest::mouseClick(page.findChild<QPushButton *>(u"group_validation"_s), Qt::LeftButton);
+        QTRY_VERIFY(page.model()->schedulePreviewMode());
+        QTRY_VERIFY(!page.model()->isLoading());
+        QVERIFY(page.findChild<QWidget *>(u"schedulePreview"_s)->isVisible());
+        QVERIFY(page.findChild<QLabel *>(u"previewBanner"_s)->text().startsWith(u"MODE PRATINJAU JADWAL"_s));
+        QCOMPARE(page.findChild<QLabel *>(u"previewSummary"_s)->text(),
+                 u"1 pasien memiliki data penjadwalan · halaman 1 / 1"_s);
+        QVERIFY(!page.findChild<QPushButton *>(u"addPatientServiceButton"_s)->isVisible()); // read only
+        const QAbstractItemModel *rows = page.previewTable()->model();
+        QCOMPARE(rows->index(0, 2).data().toString(), u"8"_s);
+        QCOMPARE(rows->index(0, 4).data().toString(), u"16 Mar 2026"_s);
+        auto *look = page.previewTable()->indexWidget(rows->index(0, 5))->findChild<QPushButton *>();
+        if (!look)
+            look = qobject_cast<QPushButton *>(page.previewTable()->indexWidget(rows->index(0, 5)));
+        QVERIFY(look);
+        look->click();
+        PatientServiceSchedulePreviewDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog<PatientServiceSchedulePreviewDialog>(u"schedulePreviewDialog"_s)));
+        QCOMPARE(dialog->windowTitle(), u"Jadwal: Naura · RM 240010"_s);
+        QTRY_COMPARE(m_portal->lastRequest().queryValue(u"no_rm"_s), std::optional(u"240010"_s));
+    }
+
     void schedulePreviewReadsLeniently()
     {
         m_portal->onGet(u"/api/v1/ms/schedules.php"_s, ScriptedAnswer::json(R"({"ok": true, "data": {"rows": [
