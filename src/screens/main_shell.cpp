@@ -11,6 +11,7 @@
 #include "pages/patients/patients_page.h"
 #include "pages/services/services_page.h"
 #include "pages/sktm/sktm_page.h"
+#include "pages/patient_services/patient_services_page.h"
 #include "pages/visits/visits_page.h"
 #include "pages/settings/settings_page.h"
 #include "screens/auth_layout.h"
@@ -496,6 +497,8 @@ QWidget *MainShell::buildPage(const NavItem &item)
                               m_controller->clinic() ? m_controller->clinic()->clinicCode : QString());
     if (item.key == u"services"_s)
         return new ServicesPage(m_controller->api());
+    if (item.key == u"patient-services"_s)
+        return new PatientServicesPage(m_controller->api());
     if (item.key == u"sktm"_s)
         return new SktmPage(m_controller->api());
     if (item.key == u"schedules"_s)
