@@ -1,3 +1,4 @@
+#include "ui/drag_scroll.h"
 #include "ui/empty_state.h"
 #include "ui/error_state.h"
 #include "ui/metric_card.h"
@@ -15,7 +16,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -382,6 +385,44 @@ private Q_SLOTS:
         const QRect heading = table.horizontalHeader()->geometry();
         QCOMPARE(pixel(&table, heading.topLeft() + QPoint(3, 3)), Theme::Accent);
         QCOMPARE(pixel(&table, QPoint(table.width() / 2, 0)), Theme::Ink);
+    }
+
+    void aDragMovesAWideTableSidewaysAndAClickStaysAClick()
+    {
+        QStandardItemModel model(3, 12);
+        QTableView table;
+        table.setModel(&model);
+        table.horizontalHeader()->setDefaultSectionSize(150);
+        table.resize(400, 200);
+        auto *button = new QPushButton(u"Aksi"_s);
+        table.setIndexWidget(model.index(0, 0), button);
+        DragScroll::install(&table);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        QScrollBar *bar = table.horizontalScrollBar();
+        QVERIFY(bar->maximum() > 300);
+        QWidget *viewport = table.viewport();
+        const QPoint start(300, 45);
+
+        // A press and a move beyond the drag distance pull the table along with the pointer.
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        const QPoint end = start - QPoint(200, 0);
+        QMouseEvent move(QEvent::MouseMove, QPointF(end), QPointF(viewport->mapToGlobal(end)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+        QCOMPARE(bar->value(), 200);
+
+        // A plain click selects the cell and does not scroll.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(60, 45));
+        QCOMPARE(bar->value(), 200);
+        QVERIFY(table.selectionModel()->hasSelection());
+
+        // A button in a cell takes its click at once.
+        bar->setValue(0);
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
     }
 
     void noticeFloatsAtTheBottomAndGoes()

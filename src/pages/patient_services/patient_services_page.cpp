@@ -16,6 +16,7 @@
 #include "pages/patient_services/validation_dialog.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog_await.h"
+#include "ui/drag_scroll.h"
 #include "ui/empty_state.h"
 #include "ui/error_state.h"
 #include "ui/fitted_table_view.h"
@@ -311,6 +312,8 @@ PatientServicesPage::PatientServicesPage(ApiClient api, QWidget *parent)
                            "QWidget#actionCell QPushButton#decisionButton { padding-right: 22px; }"
                            "QWidget#actionCell QPushButton::menu-indicator { subcontrol-origin: padding; "
                            "subcontrol-position: right center; right: 6px; }"_s);
+    // "Klik kiri-tahan untuk drag tabel": a left drag on the rows moves the wide table sideways.
+    DragScroll::install(m_table);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
         QModelIndex index = m_table->indexAt(position);
