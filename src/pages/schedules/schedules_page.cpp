@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -612,6 +613,9 @@ QCoro::Task<void> SchedulesPage::openFullScreen()
     QPointer<FullScreenScheduleCalendar> screen(new FullScreenScheduleCalendar(
         m_model->api(), m_model->selectedDate().date(), m_model->sundayEnabled(), this,
         [this] { return m_model->now().date(); }));
+    // The whole screen also where no window manager honours the full-screen state.
+    if (const QScreen *display = window()->screen())
+        screen->setGeometry(display->geometry());
     screen->setWindowState(Qt::WindowFullScreen);
     const std::optional<int> result = co_await openAndWait(screen);
     std::optional<QDate> chosen = screen ? screen->chosenDate() : std::nullopt;
