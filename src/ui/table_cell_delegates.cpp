@@ -130,4 +130,33 @@ QSize FixedWidthDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
     return {m_width, QStyledItemDelegate::sizeHint(option, index).height()};
 }
 
+TintedDelegate::TintedDelegate(QObject *parent, QStyledItemDelegate *inner, int width)
+    : QStyledItemDelegate(parent)
+    , m_inner(inner)
+    , m_width(width)
+{
+    if (m_inner)
+        m_inner->setParent(this);
+}
+
+void TintedDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                           const QModelIndex &index) const
+{
+    const QVariant tint = index.data(Qt::BackgroundRole);
+    if (tint.canConvert<QBrush>())
+        painter->fillRect(option.rect, tint.value<QBrush>());
+    if (m_inner)
+        m_inner->paint(painter, option, index);
+    else
+        QStyledItemDelegate::paint(painter, option, index);
+}
+
+QSize TintedDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = m_inner ? m_inner->sizeHint(option, index) : QStyledItemDelegate::sizeHint(option, index);
+    if (m_width > 0)
+        size.setWidth(m_width);
+    return size;
+}
+
 } // namespace TableCells

@@ -63,4 +63,23 @@ private:
     int m_width;
 };
 
+// The app's style sheet draws items itself and leaves out their background role: this paints a
+// row's tint (Qt::BackgroundRole) under the cell, then the cell as `inner` draws it (plain text
+// without one). A width above 0 fixes the column's width as FixedWidthDelegate does. Owns `inner`.
+class TintedDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit TintedDelegate(QObject *parent, QStyledItemDelegate *inner = nullptr, int width = 0);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    QStyledItemDelegate *m_inner;
+    int m_width;
+};
+
 } // namespace TableCells

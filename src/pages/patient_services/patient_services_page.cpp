@@ -84,46 +84,6 @@ enum PreviewColumn
     PreviewCount
 };
 
-// Paints the row's colour under a cell (the application's style sheet gives table items a rule of
-// their own, which would otherwise win over the model's background) and hands the rest to the
-// column's own delegate; with a width, the column keeps that width whatever it holds.
-class TintedCellDelegate final : public QStyledItemDelegate
-{
-public:
-    TintedCellDelegate(QStyledItemDelegate *inner, int width, QObject *parent)
-        : QStyledItemDelegate(parent)
-        , m_inner(inner)
-        , m_width(width)
-    {
-        if (m_inner)
-            m_inner->setParent(this);
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const QVariant tint = index.data(Qt::BackgroundRole);
-        if (tint.canConvert<QBrush>())
-            painter->fillRect(option.rect, tint.value<QBrush>());
-        if (m_inner)
-            m_inner->paint(painter, option, index);
-        else
-            QStyledItemDelegate::paint(painter, option, index);
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QSize size =
-            m_inner ? m_inner->sizeHint(option, index) : QStyledItemDelegate::sizeHint(option, index);
-        if (m_width > 0)
-            size.setWidth(m_width);
-        return size;
-    }
-
-private:
-    QStyledItemDelegate *m_inner;
-    int m_width;
-};
-
 QStandardItem *cell(const QString &text, bool bold = false)
 {
     auto *item = new QStandardItem(text);
@@ -302,7 +262,7 @@ PatientServicesPage::PatientServicesPage(ApiClient api, QWidget *parent)
             inner = new TableCells::PillDelegate;
         m_table->setItemDelegateForColumn(
             column,
-            new TintedCellDelegate(inner, column == ServiceColumn ? 260 - columnPadding : 0, m_table));
+            new TableCells::TintedDelegate(m_table, inner, column == ServiceColumn ? 260 - columnPadding : 0));
     }
     m_rows->setHorizontalHeaderLabels({u"Pasien"_s, u"Paket"_s, u"Kode / Layanan"_s, u"Progress Sesi"_s,
                                        u"Harga"_s, u"Dibayar"_s, u"Sisa Tagihan"_s, u"Status"_s, u"Mulai"_s,

@@ -8,15 +8,37 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct SectionSpec
+struct SectionLayout
 {
     QString title;
     QList<PatientDetail::Field> keysAndLabels; // key, label
 };
 
-const QList<SectionSpec> &sectionSpecs()
+// The register keeps the same facts of each parent under keys ending in "_ayah" or "_ibu".
+QList<PatientDetail::Field> parentFields(const QString &suffix, const QString &parent)
 {
-    static const QList<SectionSpec> specs = {
+    const QList<std::pair<QString, QString>> facts = {
+        {u"nama"_s, u"Nama %1"_s},
+        {u"tgl_lahir"_s, u"Tanggal Lahir %1"_s},
+        {u"pendidikan"_s, u"Pendidikan %1"_s},
+        {u"pekerjaan"_s, u"Pekerjaan %1"_s},
+        {u"agama"_s, u"Agama %1"_s},
+        {u"perkawinan"_s, u"Status Perkawinan %1"_s},
+        {u"alamat"_s, u"Alamat %1"_s},
+        {u"telp"_s, u"No. Telepon %1"_s},
+        {u"anak_ke"_s, u"Anak Ke (%1)"_s},
+        {u"anak_dari"_s, u"Jumlah Bersaudara (%1)"_s},
+        {u"ket"_s, u"Keterangan %1"_s},
+    };
+    QList<PatientDetail::Field> fields;
+    for (const auto &[key, label] : facts)
+        fields.append({key + u'_' + suffix, label.arg(parent)});
+    return fields;
+}
+
+const QList<SectionLayout> &sectionLayouts()
+{
+    static const QList<SectionLayout> layouts = {
         {u"Identitas Pasien"_s,
          {{u"id"_s, u"ID Internal RM"_s},
           {u"no_rm"_s, u"No. RM"_s},
@@ -52,32 +74,10 @@ const QList<SectionSpec> &sectionSpecs()
           {u"al_jns_udr"_s, u"Jenis Alergi Udara"_s},
           {u"al_obt"_s, u"Alergi Obat"_s},
           {u"al_jns_obt"_s, u"Jenis Alergi Obat"_s}}},
-        {u"Data Ayah"_s,
-         {{u"nama_ayah"_s, u"Nama Ayah"_s},
-          {u"tgl_lahir_ayah"_s, u"Tanggal Lahir Ayah"_s},
-          {u"pendidikan_ayah"_s, u"Pendidikan Ayah"_s},
-          {u"pekerjaan_ayah"_s, u"Pekerjaan Ayah"_s},
-          {u"agama_ayah"_s, u"Agama Ayah"_s},
-          {u"perkawinan_ayah"_s, u"Status Perkawinan Ayah"_s},
-          {u"alamat_ayah"_s, u"Alamat Ayah"_s},
-          {u"telp_ayah"_s, u"No. Telepon Ayah"_s},
-          {u"anak_ke_ayah"_s, u"Anak Ke (Ayah)"_s},
-          {u"anak_dari_ayah"_s, u"Jumlah Bersaudara (Ayah)"_s},
-          {u"ket_ayah"_s, u"Keterangan Ayah"_s}}},
-        {u"Data Ibu"_s,
-         {{u"nama_ibu"_s, u"Nama Ibu"_s},
-          {u"tgl_lahir_ibu"_s, u"Tanggal Lahir Ibu"_s},
-          {u"pendidikan_ibu"_s, u"Pendidikan Ibu"_s},
-          {u"pekerjaan_ibu"_s, u"Pekerjaan Ibu"_s},
-          {u"agama_ibu"_s, u"Agama Ibu"_s},
-          {u"perkawinan_ibu"_s, u"Status Perkawinan Ibu"_s},
-          {u"alamat_ibu"_s, u"Alamat Ibu"_s},
-          {u"telp_ibu"_s, u"No. Telepon Ibu"_s},
-          {u"anak_ke_ibu"_s, u"Anak Ke (Ibu)"_s},
-          {u"anak_dari_ibu"_s, u"Jumlah Bersaudara (Ibu)"_s},
-          {u"ket_ibu"_s, u"Keterangan Ibu"_s}}},
+        {u"Data Ayah"_s, parentFields(u"ayah"_s, u"Ayah"_s)},
+        {u"Data Ibu"_s, parentFields(u"ibu"_s, u"Ibu"_s)},
     };
-    return specs;
+    return layouts;
 }
 
 // Values that stand for "nothing recorded".
@@ -124,9 +124,9 @@ QString primaryContact(const QJsonObject &record)
 QList<Section> sections(const QJsonObject &record)
 {
     QList<Section> result;
-    for (const SectionSpec &spec : sectionSpecs()) {
-        Section section{spec.title, {}};
-        for (const auto &[key, label] : spec.keysAndLabels)
+    for (const SectionLayout &layout : sectionLayouts()) {
+        Section section{layout.title, {}};
+        for (const auto &[key, label] : layout.keysAndLabels)
             section.fields.append({label, displayText(record, key)});
         result.append(section);
     }
@@ -137,8 +137,8 @@ const QSet<QString> &knownKeys()
 {
     static const QSet<QString> keys = [] {
         QSet<QString> set{u"display_guardian"_s, u"display_guardian_relation"_s};
-        for (const SectionSpec &spec : sectionSpecs())
-            for (const auto &pair : spec.keysAndLabels)
+        for (const SectionLayout &layout : sectionLayouts())
+            for (const auto &pair : layout.keysAndLabels)
                 set.insert(pair.first);
         return set;
     }();

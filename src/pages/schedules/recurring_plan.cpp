@@ -17,13 +17,6 @@ namespace {
 
 constexpr int horizonDays = 1095;
 
-std::optional<int> strictInt(const QString &text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? std::optional(value) : std::nullopt;
-}
-
 int lenientInt(const QString &text)
 {
     return strictInt(text).value_or(0);
@@ -44,6 +37,13 @@ int minutes(const QTime &time)
 }
 
 } // namespace
+
+std::optional<int> strictInt(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
 
 QTime readRecurringTime(const QJsonValue &value, const QTime &fallback)
 {

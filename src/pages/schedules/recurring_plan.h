@@ -48,6 +48,9 @@ int nextSlotWeekday(const QList<RecurringSlotDraft> &pattern, const QDate &start
 // to 7, a Sunday while Sunday is off, or an empty component are left out.
 QList<RecurringSlotDraft> slotsFromPattern(const QJsonObject &pattern, bool sundayEnabled);
 
+// A whole number typed into a field (blanks around it allowed), else none.
+std::optional<int> strictInt(const QString &text);
+
 // "Akan dibuat 5 sesi berikutnya, mulai dari sesi 4 sampai sesi 8."
 QString recurringSummary(const QString &completed, const QString &target);
 
