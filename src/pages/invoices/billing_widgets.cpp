@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -317,6 +318,37 @@ QIcon segmentIcon(Icons::Code code)
         icon.addPixmap(Icons::pixmap(code, 18, Theme::White, ratio), QIcon::Normal, QIcon::On);
     }
     return icon;
+}
+
+PrintFoot addPrintFoot(QVBoxLayout *column, const QString &invoiceName, const QString &receiptName)
+{
+    PrintFoot foot{};
+    foot.error = Theme::errorBox();
+    foot.error->setObjectName(u"printError"_s);
+    foot.error->setWordWrap(true);
+    foot.error->hide();
+    column->addWidget(foot.error);
+
+    foot.invoice = Theme::outlinedButton(u"Invoice"_s, Icons::Description);
+    foot.invoice->setObjectName(u"printInvoiceButton"_s);
+    foot.invoice->setAccessibleName(invoiceName);
+    foot.receipt = Theme::outlinedButton(u"Kwitansi"_s, Icons::Receipt);
+    foot.receipt->setObjectName(u"printReceiptButton"_s);
+    foot.receipt->setAccessibleName(receiptName);
+    foot.done = Theme::filledButton(u"Selesai"_s, Icons::Check);
+    foot.done->setObjectName(u"doneButton"_s);
+    foot.done->setAccessibleName(u"Selesai"_s);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    for (QPushButton *button : {foot.invoice, foot.receipt, foot.done}) {
+        button->setAutoDefault(false);
+        if (button == foot.done)
+            buttons->addStretch(1);
+        buttons->addWidget(button);
+    }
+    column->addLayout(buttons);
+    foot.done->setFocus();
+    return foot;
 }
 
 QWidget *divider()

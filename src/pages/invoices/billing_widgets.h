@@ -15,6 +15,7 @@ class QPushButton;
 class QStandardItem;
 class QStandardItemModel;
 class QTableView;
+class QVBoxLayout;
 class QWidget;
 
 // The pieces that the invoice list, the transaction history and their dialogs share: the table
@@ -84,6 +85,17 @@ FormButtons layOutFormDialog(QDialog *dialog, QWidget *form, const QString &save
 void fitFormDialog(QDialog *dialog, QWidget *form, int width, int maxHeight);
 
 // A thin ink divider.
+// The foot of a confirmation that prints: its print error (hidden), then "Invoice" and "Kwitansi"
+// on the left and "Selesai" on the right, which takes the focus. The caller connects them.
+struct PrintFoot
+{
+    QLabel *error;
+    QPushButton *invoice;
+    QPushButton *receipt;
+    QPushButton *done;
+};
+PrintFoot addPrintFoot(QVBoxLayout *column, const QString &invoiceName, const QString &receiptName);
+
 QWidget *divider();
 
 } // namespace BillingWidgets

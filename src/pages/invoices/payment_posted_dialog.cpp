@@ -80,35 +80,14 @@ PaymentPostedDialog::PaymentPostedDialog(QJsonObject detail, QJsonObject payment
     }
     column->addWidget(card);
 
-    m_error = Theme::errorBox();
-    m_error->setObjectName(u"printError"_s);
-    m_error->setWordWrap(true);
-    m_error->hide();
-    column->addWidget(m_error);
-
-    m_invoiceButton = Theme::outlinedButton(u"Invoice"_s, Icons::Description);
-    m_invoiceButton->setObjectName(u"printInvoiceButton"_s);
-    m_invoiceButton->setAccessibleName(u"Cetak invoice"_s);
-    m_invoiceButton->setAutoDefault(false);
-    m_receiptButton = Theme::outlinedButton(u"Kwitansi"_s, Icons::Receipt);
-    m_receiptButton->setObjectName(u"printReceiptButton"_s);
-    m_receiptButton->setAccessibleName(u"Cetak kwitansi"_s);
-    m_receiptButton->setAutoDefault(false);
-    QPushButton *done = Theme::filledButton(u"Selesai"_s, Icons::Check);
-    done->setObjectName(u"doneButton"_s);
-    done->setAccessibleName(u"Selesai"_s);
-    done->setAutoDefault(false);
+    const BillingWidgets::PrintFoot foot =
+        BillingWidgets::addPrintFoot(column, u"Cetak invoice"_s, u"Cetak kwitansi"_s);
+    m_error = foot.error;
+    m_invoiceButton = foot.invoice;
+    m_receiptButton = foot.receipt;
     connect(m_invoiceButton, &QPushButton::clicked, this, [this] { QCoro::connect(print(false), this, [] {}); });
     connect(m_receiptButton, &QPushButton::clicked, this, [this] { QCoro::connect(print(true), this, [] {}); });
-    connect(done, &QPushButton::clicked, this, &PaymentPostedDialog::accept);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    buttons->addWidget(m_invoiceButton);
-    buttons->addWidget(m_receiptButton);
-    buttons->addStretch(1);
-    buttons->addWidget(done);
-    column->addLayout(buttons);
-    done->setFocus();
+    connect(foot.done, &QPushButton::clicked, this, &PaymentPostedDialog::accept);
     ShiftDialogParts::fitHeightToWidth(this);
 }
 

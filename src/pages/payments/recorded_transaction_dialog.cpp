@@ -75,38 +75,18 @@ RecordedTransactionDialog::RecordedTransactionDialog(ApiClient api, QJsonObject 
         lines->addWidget(BillingWidgets::labelValue(row.label, row.value, 110, u"recordedLine"_s));
     column->addWidget(card);
 
-    m_error = Theme::errorBox();
-    m_error->setObjectName(u"printError"_s);
-    m_error->setWordWrap(true);
-    m_error->hide();
-    column->addWidget(m_error);
-
+    const BillingWidgets::PrintFoot foot = BillingWidgets::addPrintFoot(column, u"Cetak invoice transaksi ini"_s,
+                                                                        u"Cetak kwitansi transaksi ini"_s);
+    m_error = foot.error;
+    m_invoiceButton = foot.invoice;
+    m_receiptButton = foot.receipt;
+    // Without its invoice the transaction has nothing to print.
     const bool printable = apiInt(m_transaction.value(u"invoice_id"_s)) > 0;
-    m_invoiceButton = Theme::outlinedButton(u"Invoice"_s, Icons::Description);
-    m_invoiceButton->setObjectName(u"printInvoiceButton"_s);
-    m_invoiceButton->setAccessibleName(u"Cetak invoice transaksi ini"_s);
-    m_invoiceButton->setAutoDefault(false);
     m_invoiceButton->setEnabled(printable);
-    m_receiptButton = Theme::outlinedButton(u"Kwitansi"_s, Icons::Receipt);
-    m_receiptButton->setObjectName(u"printReceiptButton"_s);
-    m_receiptButton->setAccessibleName(u"Cetak kwitansi transaksi ini"_s);
-    m_receiptButton->setAutoDefault(false);
     m_receiptButton->setEnabled(printable);
-    QPushButton *done = Theme::filledButton(u"Selesai"_s, Icons::Check);
-    done->setObjectName(u"doneButton"_s);
-    done->setAccessibleName(u"Selesai"_s);
-    done->setAutoDefault(false);
     connect(m_invoiceButton, &QPushButton::clicked, this, [this] { QCoro::connect(print(false), this, [] {}); });
     connect(m_receiptButton, &QPushButton::clicked, this, [this] { QCoro::connect(print(true), this, [] {}); });
-    connect(done, &QPushButton::clicked, this, &RecordedTransactionDialog::accept);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    buttons->addWidget(m_invoiceButton);
-    buttons->addWidget(m_receiptButton);
-    buttons->addStretch(1);
-    buttons->addWidget(done);
-    column->addLayout(buttons);
-    done->setFocus();
+    connect(foot.done, &QPushButton::clicked, this, &RecordedTransactionDialog::accept);
     ShiftDialogParts::fitHeightToWidth(this);
 }
 
