@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Start-up of the program as a clinic computer sees it every morning: from the start of the
 # process to the first screen that takes input (the login screen, after the stored pairing was
-# read from the secret store and verified with the portal), against a minimal Qt Widgets window's
-# first paint. Both run on one Xvfb display inside one private D-Bus session with an unlocked
-# gnome-keyring; runs alternate, and the medians of wall time and peak memory are printed with
-# their ratios.
+# read from the secret store; the portal is asked about it after that paint), against a minimal
+# Qt Widgets window's first paint. Both run on one Xvfb display inside one private D-Bus session
+# with an unlocked gnome-keyring; runs alternate, and the medians of wall time and peak memory are
+# printed with their ratios.
 #
 #   bench/startup.sh [BUILD_DIR] [RUNS] [PROGRAM]     (defaults: build/release, 15, the build's)
 #

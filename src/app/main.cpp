@@ -10,6 +10,12 @@
 #include <QApplication>
 #include <QLocale>
 
+#ifdef NOLVARI_EARLY_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -31,7 +37,16 @@ int main(int argc, char *argv[])
     if (const std::optional<int> status = answerPrintingOptions(argc, argv))
         return *status;
 
+#ifdef NOLVARI_EARLY_FONTCONFIG
+    // Fontconfig parses some fifty configuration files before the first text can be measured.
+    // It does so here, on a second core, while the toolkit connects to the display, instead of
+    // inside the theme's first font query.
+    std::thread fontconfigStart([] { FcInit(); });
+#endif
     QApplication app(argc, argv);
+#ifdef NOLVARI_EARLY_FONTCONFIG
+    fontconfigStart.join();
+#endif
     QApplication::setOrganizationName(u"NOLVARI"_s);
     QApplication::setApplicationName(u"Zadeduduro System"_s);
     QApplication::setApplicationDisplayName(u"NOLVARI Zadeduduro System"_s);
@@ -39,17 +54,26 @@ int main(int argc, char *argv[])
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     installStartupErrorFilter();
+    // The protected store is read on its own thread while the theme and the first screen are
+    // built here.
+    SessionController controller;
+    (void)restoreOrRecover(&controller);
+
     // Qt asks the operating system for the keys held down whenever it needs them and keeps no
     // key state of its own, so there is nothing to resynchronise when the window is active again.
     Theme::applyAppTheme(app);
     installDesktopDragScroll(app);
     WheelGuard::install(app);
 
-    SessionController controller;
     NolvariZadeduduroApp root(&controller);
-    if (exitWhenReadyRequested(argc, argv))
+    if (exitWhenReadyRequested(argc, argv)) {
         QObject::connect(&root, &NolvariZadeduduroApp::readyForInput, &app, &QApplication::quit);
-    root.show();
-    (void)restoreOrRecover(&controller);
+    } else {
+        // Asking the portal whether it still knows this device waits until the person sees a
+        // screen that takes input; its answer only informs.
+        QObject::connect(&root, &NolvariZadeduduroApp::readyForInput, &controller,
+                         [&controller] { (void)controller.verifyPairing(); });
+    }
+    root.showWhenRestored();
     return app.exec();
 }

@@ -22,24 +22,32 @@ public:
 
     static Screen screenFor(const SessionController &controller);
 
+    // Shows the window once the stored pairing is known, so that its first paint is the
+    // pairing or login screen; a store that takes longer (a locked keyring asking for its
+    // password) gets the window with the splash after a moment.
+    void showWhenRestored();
+
 Q_SIGNALS:
-    // Emitted once, after the first screen was painted.
-    void firstPainted();
     // Emitted once, after the first screen that takes input (pairing, login or the shell) was
     // painted: the end of start-up as the person at the counter sees it.
     void readyForInput();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void route();
+    QWidget *build(Screen screen);
+    void showSplash();
 
     SessionController *m_controller;
     QVBoxLayout *m_layout;
     QWidget *m_current = nullptr;
     Screen m_screen = Screen::Splash;
-    bool m_painted = false;
+    // Built while the protected store is read: the screen that store will most likely lead to.
+    QWidget *m_prepared = nullptr;
+    Screen m_preparedFor = Screen::Splash;
+    bool m_showPending = false;
     bool m_ready = false;
 };

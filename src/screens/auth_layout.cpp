@@ -3,6 +3,7 @@
 #include "ui/hard_shadow_frame.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/wrapping_label.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -102,7 +103,7 @@ QWidget *makeBrandPanel(const QColor &background, const QColor &decorA, const QC
     auto *titleLabel = Theme::headingLabel(title, titleSize, 900);
     titleLabel->setObjectName(u"brandTitle"_s);
     titleLayout->addWidget(titleLabel);
-    auto *textLabel = new QLabel(text);
+    auto *textLabel = new WrappingLabel(text);
     textLabel->setWordWrap(true);
     textLabel->setFont(Theme::body(15, 600));
     titleLayout->addWidget(textLabel);
@@ -156,6 +157,7 @@ AuthLayout::AuthLayout(QWidget *brand, QWidget *form, const QColor &narrowColor,
     , m_brand(brand)
     , m_formArea(new QWidget)
     , m_scroll(new QScrollArea)
+    , m_centre(new QWidget(m_scroll->viewport()))
     , m_narrowColor(narrowColor)
 {
     auto *row = new QHBoxLayout(this);
@@ -165,7 +167,7 @@ AuthLayout::AuthLayout(QWidget *brand, QWidget *form, const QColor &narrowColor,
 
     // The form is centred, at most 520 wide, and scrolls when the window is low.
     form->setMaximumWidth(520);
-    auto *centre = new QWidget;
+    QWidget *centre = m_centre;
     centre->setObjectName(u"authCentre"_s);
     auto *centreLayout = new QHBoxLayout(centre);
     centreLayout->setContentsMargins(28, 28, 28, 28);
@@ -178,7 +180,6 @@ AuthLayout::AuthLayout(QWidget *brand, QWidget *form, const QColor &narrowColor,
     centreLayout->addStretch(1);
 
     centre->setAutoFillBackground(true);
-    m_scroll->setWidget(centre);
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -187,6 +188,17 @@ AuthLayout::AuthLayout(QWidget *brand, QWidget *form, const QColor &narrowColor,
     areaLayout->addWidget(m_scroll);
     row->addWidget(m_formArea, 4);
     applyWidth(width());
+}
+
+bool AuthLayout::event(QEvent *event)
+{
+    // The scroll area measures its content as soon as it is given it. Given here, just before
+    // the first layout, it measures a finished tree once; given in the constructor, it polished
+    // the form early, and each later move of the screen into its parents polished it again (with
+    // the application's style sheet, every move re-polishes the whole subtree).
+    if (event->type() == QEvent::Polish && !m_scroll->widget())
+        m_scroll->setWidget(m_centre);
+    return QWidget::event(event);
 }
 
 bool AuthLayout::showsBrand() const
@@ -207,7 +219,7 @@ void AuthLayout::applyWidth(int width)
         return;
     m_wide = wide;
     m_brand->setVisible(wide);
-    QPalette palette = m_scroll->widget()->palette();
+    QPalette palette = m_centre->palette();
     palette.setColor(QPalette::Window, wide ? Theme::Background : m_narrowColor);
-    m_scroll->widget()->setPalette(palette);
+    m_centre->setPalette(palette);
 }

@@ -25,6 +25,7 @@ public:
     bool showsBrand() const;
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -33,6 +34,7 @@ private:
     QWidget *m_brand;
     QWidget *m_formArea;
     QScrollArea *m_scroll;
+    QWidget *m_centre;
     QColor m_narrowColor;
     std::optional<bool> m_wide;
 };

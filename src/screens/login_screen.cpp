@@ -5,6 +5,7 @@
 #include "ui/busy_indicator.h"
 #include "ui/hard_shadow_frame.h"
 #include "ui/theme.h"
+#include "ui/wrapping_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -54,7 +55,7 @@ QWidget *LoginScreen::loginCard()
     clinicBoxLayout->setContentsMargins(12, 8, 10, 8);
     auto *clinicText = new QVBoxLayout;
     clinicText->setSpacing(2);
-    auto *clinicName = new QLabel(clinic.clinicName.toUpper());
+    auto *clinicName = new WrappingLabel(clinic.clinicName.toUpper());
     clinicName->setObjectName(u"pairedClinicName"_s);
     clinicName->setFont(Theme::body(13, 800));
     clinicName->setWordWrap(true);

@@ -1,6 +1,7 @@
 #include "ui/icons.h"
 
 #include <QFontDatabase>
+#include <QResource>
 #include <QFontMetrics>
 #include <QIconEngine>
 #include <QPainter>
@@ -80,7 +81,13 @@ private:
 QString fontFamily()
 {
     static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(u":/fonts/MaterialIcons-Regular.ttf"_s);
+        // The font is stored uncompressed in the program, so the font engine can read it where it
+        // lies; registered by its resource path, it was copied twice onto the heap (some 1 MB).
+        const QResource resource(u":/fonts/MaterialIcons-Regular.ttf"_s);
+        const int id = resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+                           ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                                 reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())))
+                           : QFontDatabase::addApplicationFont(u":/fonts/MaterialIcons-Regular.ttf"_s);
         const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
         return families.isEmpty() ? QString() : families.first();
     }();

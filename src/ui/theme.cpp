@@ -1,6 +1,7 @@
 #include "ui/theme.h"
 
 #include "ui/hard_shadow_frame.h"
+#include "ui/wrapping_label.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -799,7 +800,7 @@ QString withShortcut(const QString &text, const QKeySequence &shortcut)
 
 QLabel *mutedLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new WrappingLabel(text, parent);
     label->setProperty("role", u"muted"_s);
     label->setWordWrap(true);
     return label;
@@ -807,7 +808,7 @@ QLabel *mutedLabel(const QString &text, QWidget *parent)
 
 QLabel *headingLabel(const QString &text, qreal pixelSize, int weight, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new WrappingLabel(text, parent);
     label->setFont(heading(pixelSize, weight));
     label->setWordWrap(true);
     return label;
@@ -815,7 +816,7 @@ QLabel *headingLabel(const QString &text, qreal pixelSize, int weight, QWidget *
 
 QLabel *errorBox(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new WrappingLabel(text, parent);
     label->setProperty("role", u"errorBox"_s);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);

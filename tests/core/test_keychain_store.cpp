@@ -1,3 +1,4 @@
+#include "core/platform/secret_backend.h"
 #include "core/session/secure_pairing_store.h"
 #include "support/task_runner.h"
 
@@ -58,6 +59,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
+        stopSystemSecretStore();
         if (m_keyringPid > 0)
             QProcess::execute(u"kill"_s, {QString::number(m_keyringPid)});
         if (m_bus.state() != QProcess::NotRunning) {

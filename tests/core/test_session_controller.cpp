@@ -194,6 +194,32 @@ private Q_SLOTS:
         QCOMPARE(m_portal->requestsTo(u"/api/v1/auth/clinic-session"_s).size(), 1);
     }
 
+    // Start-up reads what is stored first and asks the portal only when told: the clinic is
+    // known while the protected store is still being read (the likely next screen is built
+    // meanwhile), and nothing reaches the portal before the verification is started.
+    void storedPairingIsReadBeforeThePortalIsAsked()
+    {
+        storePairing();
+        m_backend->readDelay = 100ms;
+        m_portal->onGet(u"/api/v1/auth/clinic-session.php"_s,
+                        ScriptedAnswer::json(apiError(u"invalid_pairing_token"_s), 401));
+        auto controller = makeController();
+        QCoro::Task<void> reading = controller->restoreStored();
+        QVERIFY(controller->restoring());
+        QVERIFY(controller->clinic().has_value());
+        QVERIFY(!controller->isPaired());
+        QVERIFY(runTask(std::move(reading), 5s).ok());
+        QVERIFY(controller->isPaired());
+        QTest::qWait(50);
+        QVERIFY(m_portal->requests().isEmpty());
+
+        QVERIFY(runTask(controller->verifyPairing(), 10s).ok());
+        QCOMPARE(m_portal->requestsTo(u"/api/v1/auth/clinic-session.php"_s).size(), 1);
+        QCOMPARE(controller->errorText(),
+                 u"Token pairing ditolak server. Hubungi administrator atau lakukan pairing ulang melalui pengaturan."_s);
+        QVERIFY(controller->isPaired());
+    }
+
     // The login screen takes input as soon as the stored pairing is read; the portal's verdict
     // on the pairing arrives later and only informs.
     void loginScreenDoesNotWaitForVerification()

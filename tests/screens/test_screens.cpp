@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -146,11 +147,93 @@ private Q_SLOTS:
         m_controller = std::make_unique<SessionController>(SecurePairingStore(m_backend), options);
         m_root = std::make_unique<NolvariZadeduduroApp>(m_controller.get());
         QCOMPARE(m_root->currentScreen(), NolvariZadeduduroApp::Screen::Splash);
+        // The splash is made only when the window shows before the store has answered.
+        QVERIFY(!child<QWidget>(u"splash"_s));
+        m_root->show();
         QVERIFY(child<QWidget>(u"splash"_s));
+        QVERIFY(child<QWidget>(u"splash"_s)->isVisible());
         // A restore that throws still ends on the pairing screen with the message.
         m_controller->recoverFromStartupFailure(u"berkas rusak"_s);
         QCOMPARE(m_root->currentScreen(), NolvariZadeduduroApp::Screen::Pairing);
         QTRY_COMPARE(child<QLabel>(u"errorBox"_s)->text(), u"Inisialisasi penyimpanan gagal: berkas rusak"_s);
+    }
+
+    // While the store is read, the screen it will most likely lead to is built, and the window
+    // first shows with it: that screen is what the person sees first, and it is ready for input.
+    void startUpShowsThePreparedScreenOnce_data()
+    {
+        QTest::addColumn<bool>("clinicStored");
+        QTest::addColumn<bool>("tokenStored");
+        QTest::addColumn<NolvariZadeduduroApp::Screen>("screen");
+        QTest::addColumn<bool>("guessedRight");
+        QTest::newRow("paired") << true << true << NolvariZadeduduroApp::Screen::Login << true;
+        QTest::newRow("never paired") << false << false << NolvariZadeduduroApp::Screen::Pairing << true;
+        QTest::newRow("token lost") << true << false << NolvariZadeduduroApp::Screen::Pairing << false;
+    }
+    void startUpShowsThePreparedScreenOnce()
+    {
+        QFETCH(bool, clinicStored);
+        QFETCH(bool, tokenStored);
+        QFETCH(NolvariZadeduduroApp::Screen, screen);
+        QFETCH(bool, guessedRight);
+        if (clinicStored) {
+            QSettings p = prefs();
+            p.setValue(u"ms_base_url"_s, m_portal->baseUrl());
+            p.setValue(u"ms_paired_clinic"_s, QString::fromUtf8(QJsonDocument(clinicJson()).toJson()));
+        }
+        if (tokenStored)
+            m_backend->entries.insert(u"nolvari.ms.pairing.token.v1"_s, u"pairing-token"_s);
+        m_backend->readDelay = 150ms;
+        SessionController::Options options;
+        options.defaultServerUrl = m_portal->baseUrl();
+        m_controller = std::make_unique<SessionController>(SecurePairingStore(m_backend), options);
+        QCoro::Task<void> restoring = m_controller->restoreStored();
+        m_root = std::make_unique<NolvariZadeduduroApp>(m_controller.get());
+        QSignalSpy ready(m_root.get(), &NolvariZadeduduroApp::readyForInput);
+        m_root->showWhenRestored();
+        QWidget *prepared = child<QWidget>(clinicStored ? u"loginScreen"_s : u"pairingScreen"_s);
+        QVERIFY(prepared);
+        QVERIFY(!m_root->isVisible());
+
+        QVERIFY(runTask(std::move(restoring), 5s).ok());
+        QCOMPARE(m_root->currentScreen(), screen);
+        QVERIFY(m_root->isVisible());
+        QCOMPARE(m_root->currentWidget() == prepared, guessedRight);
+        QTRY_COMPARE(ready.count(), 1);
+        QVERIFY(!child<QWidget>(u"splash"_s));
+        // Start-up asks nothing of the portal before the screen takes input.
+        QVERIFY(m_portal->requests().isEmpty());
+    }
+
+    // A store that takes long (a keyring asking for its password) gets the window with the
+    // splash, which gives way to the prepared screen once the store has answered.
+    void slowStoreShowsTheSplashMeanwhile()
+    {
+        {
+            QSettings p = prefs();
+            p.setValue(u"ms_base_url"_s, m_portal->baseUrl());
+            p.setValue(u"ms_paired_clinic"_s, QString::fromUtf8(QJsonDocument(clinicJson()).toJson()));
+        }
+        m_backend->entries.insert(u"nolvari.ms.pairing.token.v1"_s, u"pairing-token"_s);
+        m_backend->readDelay = 900ms;
+        SessionController::Options options;
+        options.defaultServerUrl = m_portal->baseUrl();
+        m_controller = std::make_unique<SessionController>(SecurePairingStore(m_backend), options);
+        QCoro::Task<void> restoring = m_controller->restoreStored();
+        m_root = std::make_unique<NolvariZadeduduroApp>(m_controller.get());
+        QSignalSpy ready(m_root.get(), &NolvariZadeduduroApp::readyForInput);
+        m_root->showWhenRestored();
+        QTRY_VERIFY_WITH_TIMEOUT(m_root->isVisible(), 800);
+        QVERIFY(child<QWidget>(u"splash"_s));
+        QVERIFY(child<QWidget>(u"splash"_s)->isVisible());
+        QVERIFY(!child<QWidget>(u"loginScreen"_s)->isVisible());
+        QCOMPARE(ready.count(), 0);
+
+        QVERIFY(runTask(std::move(restoring), 5s).ok());
+        QCOMPARE(m_root->currentScreen(), NolvariZadeduduroApp::Screen::Login);
+        QVERIFY(child<QWidget>(u"loginScreen"_s)->isVisible());
+        QTRY_COMPARE(ready.count(), 1);
+        QTRY_VERIFY(!child<QWidget>(u"splash"_s));
     }
 
     void pairingIgnoresIncompleteInput()

@@ -5,6 +5,10 @@
 
 #include <QHash>
 
+#include <QCoroTimer>
+
+#include <chrono>
+
 // An in-memory secret store whose failures a test can switch on.
 class MemorySecretBackend final : public SecretBackend
 {
@@ -15,9 +19,15 @@ public:
     bool failRemove = false;
     int writes = 0;
     int removals = 0;
+    // How long a read takes, like a keyring that first asks for its password.
+    std::chrono::milliseconds readDelay{0};
 
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
+        if (readDelay.count() > 0) {
+            QCoro::Task<> waiting = QCoro::sleepFor(readDelay);
+            co_await std::move(waiting);
+        }
         if (failRead)
             throw StateError(QStringLiteral("penyimpanan rusak"));
         if (!entries.contains(key))

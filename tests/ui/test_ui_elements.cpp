@@ -7,6 +7,7 @@
 #include "ui/search_toolbar.h"
 #include "ui/status_pill.h"
 #include "ui/theme.h"
+#include "ui/wrapping_label.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -87,6 +88,49 @@ private Q_SLOTS:
         QTest::newRow("add, 1 pink") << uint(Icons::Add) << Theme::Pink;
         QTest::newRow("home, 2 blue") << uint(Icons::Home) << Theme::Blue;
         QTest::newRow("payments, 3 green") << uint(Icons::Payments) << Theme::Green;
+    }
+
+    // The wrapping label keeps its measurements only while what they depend on stays the same:
+    // each answer equals a plain label's in the same state, also after the text, the font, the
+    // margins or the width limit changed.
+    void wrappingLabelMeasuresLikeALabel()
+    {
+        const QString longText =
+            u"Pairing klinik tetap tersimpan. Yang wajib diulang setiap aplikasi dibuka adalah login ID Karyawan dan password."_s;
+        WrappingLabel wrapping(longText);
+        QLabel plain(longText);
+        for (QLabel *label : {static_cast<QLabel *>(&wrapping), &plain}) {
+            label->setWordWrap(true);
+            label->setFont(Theme::body(14, 400));
+        }
+        const auto same = [&](const char *step) {
+            QCOMPARE(wrapping.sizeHint(), plain.sizeHint());
+            QCOMPARE(wrapping.minimumSizeHint(), plain.minimumSizeHint());
+            for (int width : {80, 180, 320, 640}) {
+                // Asked twice: the second answer comes from what was kept.
+                QCOMPARE(wrapping.heightForWidth(width), plain.heightForWidth(width));
+                QVERIFY2(wrapping.heightForWidth(width) == plain.heightForWidth(width), step);
+            }
+        };
+        same("start");
+        const int oneLine = wrapping.heightForWidth(2000);
+        QVERIFY(wrapping.heightForWidth(120) > oneLine);
+
+        for (QLabel *label : {static_cast<QLabel *>(&wrapping), &plain})
+            label->setText(longText + u" "_s + longText);
+        same("longer text");
+        for (QLabel *label : {static_cast<QLabel *>(&wrapping), &plain})
+            label->setFont(Theme::body(20, 700));
+        same("larger font");
+        for (QLabel *label : {static_cast<QLabel *>(&wrapping), &plain})
+            label->setContentsMargins(12, 6, 12, 6);
+        same("margins");
+        for (QLabel *label : {static_cast<QLabel *>(&wrapping), &plain})
+            label->setMaximumWidth(260);
+        same("width limit");
+        for (QLabel *label : {static_cast<QLabel *>(&wrapping), &plain})
+            label->setWordWrap(false);
+        same("no wrapping");
     }
 
     void metricCardColourFollowsIcon()

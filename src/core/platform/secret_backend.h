@@ -20,5 +20,11 @@ public:
     virtual QCoro::Task<void> remove(QString key) = 0;
 };
 
-// The system store through QtKeychain, under the given service name.
+// The system store through QtKeychain, under the given service name. Its jobs run on a thread of
+// their own, which ends with the application object or with stopSystemSecretStore().
 std::shared_ptr<SecretBackend> makeSystemSecretBackend(const QString &service);
+
+// Ends the system store's thread, when no job will follow. For whoever takes the store's session
+// bus away before the application object ends (on Linux, the bus connection ends the process when
+// its bus goes away while the thread still listens).
+void stopSystemSecretStore();

@@ -83,6 +83,17 @@ ApiClient SessionController::client(const QString &token) const
 QCoro::Task<void> SessionController::restore()
 {
     QPointer self(this);
+    QCoro::Task<void> stored = restoreStored();
+    co_await std::move(stored);
+    if (!self)
+        co_return;
+    QCoro::Task<void> verifying = verifyPairing();
+    co_await std::move(verifying);
+}
+
+QCoro::Task<void> SessionController::restoreStored()
+{
+    QPointer self(this);
     {
         QSettings prefs = preferences();
         prefs.remove(keyOldAccessToken);
@@ -91,6 +102,16 @@ QCoro::Task<void> SessionController::restore()
         m_session.reset();
         if (prefs.contains(keyBaseUrl))
             m_serverUrl = prefs.value(keyBaseUrl).toString();
+    }
+
+    // Known before the protected store answers, so that the screen most likely needed next
+    // can be built while it is being read.
+    m_clinic.reset();
+    const QString clinicText = preferences().value(keyPairedClinic).toString();
+    if (!clinicText.isEmpty()) {
+        const QJsonDocument doc = QJsonDocument::fromJson(clinicText.toUtf8());
+        if (doc.isObject())
+            m_clinic = PairedClinic::fromJson(doc.object());
     }
 
     // The token moves out of the older plain preference into the protected store, once.
@@ -116,26 +137,19 @@ QCoro::Task<void> SessionController::restore()
         m_errorText = u"Penyimpanan aman Windows tidak dapat dibaca. Silakan pairing ulang perangkat."_s;
     }
 
-    m_clinic.reset();
-    const QString clinicText = preferences().value(keyPairedClinic).toString();
-    if (!clinicText.isEmpty()) {
-        const QJsonDocument doc = QJsonDocument::fromJson(clinicText.toUtf8());
-        if (doc.isObject())
-            m_clinic = PairedClinic::fromJson(doc.object());
-    }
-
     if (!isPaired() && m_pairingToken.trimmed().isEmpty())
         m_clinic.reset();
 
     m_api = client(m_pairingToken);
     m_restoring = false;
-    // The stored pairing is known: the login screen can take input while the portal is asked
-    // whether it still knows this device. The answer only informs (the pairing stays whatever
-    // it says), so nobody waits for it, which matters when the portal is slow or out of reach.
     Q_EMIT changed();
-    if (!isPaired())
-        co_return;
+}
 
+QCoro::Task<void> SessionController::verifyPairing()
+{
+    if (m_restoring || !isPaired())
+        co_return;
+    QPointer self(this);
     const quint64 generation = m_generation;
     const ApiClient verifier = client(m_pairingToken);
     const qint64 clinicId = m_clinic->id;

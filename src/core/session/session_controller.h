@@ -37,7 +37,15 @@ public:
     bool isPaired() const;
     QString deviceName() const;
 
+    // Reads the stored pairing, then asks the portal whether it still knows this device.
     QCoro::Task<void> restore();
+    // The first half: preferences and the protected store. When it ends (`changed`), the
+    // pairing or login screen can take input.
+    QCoro::Task<void> restoreStored();
+    // The second half. The answer only informs (the pairing stays whatever it says), so nobody
+    // waits for it, which matters when the portal is slow or out of reach; at start-up it runs
+    // after the first screen was painted. Does nothing while restoring or when not paired.
+    QCoro::Task<void> verifyPairing();
     void recoverFromStartupFailure(const QString &errorText);
     QCoro::Task<bool> pairDevice(QString clinicCode, QString password, QString serverAddress);
     QCoro::Task<bool> login(QString employeeId, QString password);
