@@ -50,7 +50,7 @@ NolvariZadeduduroApp::NolvariZadeduduroApp(SessionController *controller, QWidge
     setWindowTitle(u"NOLVARI Zadeduduro System"_s);
     // From the pixmap, which the logos of the screens then find in the pixmap cache; an icon
     // made from the file name would probe every image plugin for it.
-    setWindowIcon(QIcon(QPixmap(u":/images/logo.png"_s)));
+    setWindowIcon(QIcon(QPixmap(u":/images/logo-104.png"_s)));
     setMinimumSize(720, 540);
     resize(1280, 800);
     m_layout->setContentsMargins(0, 0, 0, 0);

@@ -66,13 +66,33 @@ class TestScreens : public QObject
     std::unique_ptr<SessionController> m_controller;
     std::unique_ptr<NolvariZadeduduroApp> m_root;
 
+    void storeClinic()
+    {
+        QSettings p = prefs();
+        p.setValue(u"ms_base_url"_s, m_portal->baseUrl());
+        p.setValue(u"ms_paired_clinic"_s, QString::fromUtf8(QJsonDocument(clinicJson()).toJson()));
+    }
+
+    void storeToken() { m_backend->entries.insert(u"nolvari.ms.pairing.token.v1"_s, u"pairing-token"_s); }
+
+    // Start-up as the program does it: the root is made while the protected store, which
+    // answers after `readDelay`, is being read; the returned task ends with the reading.
+    QCoro::Task<void> startWhileTheStoreReads(std::chrono::milliseconds readDelay)
+    {
+        m_backend->readDelay = readDelay;
+        SessionController::Options options;
+        options.defaultServerUrl = m_portal->baseUrl();
+        m_controller = std::make_unique<SessionController>(SecurePairingStore(m_backend), options);
+        QCoro::Task<void> restoring = m_controller->restoreStored();
+        m_root = std::make_unique<NolvariZadeduduroApp>(m_controller.get());
+        return restoring;
+    }
+
     void startApp(bool paired)
     {
         if (paired) {
-            QSettings p = prefs();
-            p.setValue(u"ms_base_url"_s, m_portal->baseUrl());
-            p.setValue(u"ms_paired_clinic"_s, QString::fromUtf8(QJsonDocument(clinicJson()).toJson()));
-            m_backend->entries.insert(u"nolvari.ms.pairing.token.v1"_s, u"pairing-token"_s);
+            storeClinic();
+            storeToken();
             m_portal->onGet(u"/api/v1/auth/clinic-session.php"_s,
                             ScriptedAnswer::json(QJsonObject{{u"clinic"_s, clinicJson()}}));
         }
@@ -176,19 +196,11 @@ private Q_SLOTS:
         QFETCH(bool, tokenStored);
         QFETCH(NolvariZadeduduroApp::Screen, screen);
         QFETCH(bool, guessedRight);
-        if (clinicStored) {
-            QSettings p = prefs();
-            p.setValue(u"ms_base_url"_s, m_portal->baseUrl());
-            p.setValue(u"ms_paired_clinic"_s, QString::fromUtf8(QJsonDocument(clinicJson()).toJson()));
-        }
+        if (clinicStored)
+            storeClinic();
         if (tokenStored)
-            m_backend->entries.insert(u"nolvari.ms.pairing.token.v1"_s, u"pairing-token"_s);
-        m_backend->readDelay = 150ms;
-        SessionController::Options options;
-        options.defaultServerUrl = m_portal->baseUrl();
-        m_controller = std::make_unique<SessionController>(SecurePairingStore(m_backend), options);
-        QCoro::Task<void> restoring = m_controller->restoreStored();
-        m_root = std::make_unique<NolvariZadeduduroApp>(m_controller.get());
+            storeToken();
+        QCoro::Task<void> restoring = startWhileTheStoreReads(150ms);
         QSignalSpy ready(m_root.get(), &NolvariZadeduduroApp::readyForInput);
         m_root->showWhenRestored();
         QWidget *prepared = child<QWidget>(clinicStored ? u"loginScreen"_s : u"pairingScreen"_s);
@@ -209,18 +221,9 @@ private Q_SLOTS:
     // splash, which gives way to the prepared screen once the store has answered.
     void slowStoreShowsTheSplashMeanwhile()
     {
-        {
-            QSettings p = prefs();
-            p.setValue(u"ms_base_url"_s, m_portal->baseUrl());
-            p.setValue(u"ms_paired_clinic"_s, QString::fromUtf8(QJsonDocument(clinicJson()).toJson()));
-        }
-        m_backend->entries.insert(u"nolvari.ms.pairing.token.v1"_s, u"pairing-token"_s);
-        m_backend->readDelay = 900ms;
-        SessionController::Options options;
-        options.defaultServerUrl = m_portal->baseUrl();
-        m_controller = std::make_unique<SessionController>(SecurePairingStore(m_backend), options);
-        QCoro::Task<void> restoring = m_controller->restoreStored();
-        m_root = std::make_unique<NolvariZadeduduroApp>(m_controller.get());
+        storeClinic();
+        storeToken();
+        QCoro::Task<void> restoring = startWhileTheStoreReads(900ms);
         QSignalSpy ready(m_root.get(), &NolvariZadeduduroApp::readyForInput);
         m_root->showWhenRestored();
         QTRY_VERIFY_WITH_TIMEOUT(m_root->isVisible(), 800);
