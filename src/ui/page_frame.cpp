@@ -3,6 +3,8 @@
 #include "ui/hard_shadow_frame.h"
 #include "ui/theme.h"
 
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -43,6 +45,20 @@ void scrollingPage(QWidget *page, QWidget *content, const QString &scrollName)
     auto *outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
+}
+
+QHBoxLayout *pager(QPushButton *previous, QPushButton *next)
+{
+    previous->setObjectName(QStringLiteral("previousPageButton"));
+    next->setObjectName(QStringLiteral("nextPageButton"));
+    next->setLayoutDirection(Qt::RightToLeft);
+    auto *row = new QHBoxLayout;
+    row->setObjectName(QStringLiteral("pager"));
+    row->setSpacing(10);
+    row->addStretch(1);
+    row->addWidget(previous);
+    row->addWidget(next);
+    return row;
 }
 
 } // namespace PageFrame

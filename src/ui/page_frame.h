@@ -4,6 +4,8 @@
 #include <QString>
 
 class HardShadowFrame;
+class QHBoxLayout;
+class QPushButton;
 class QWidget;
 
 // The frame that the pages share: one column of cards at the page's margins, in an area that
@@ -23,5 +25,9 @@ QWidget *column(const QList<QWidget *> &parts, const QString &objectName, int ga
 // Fills `page` with an area that scrolls `content` up and down, never sideways. The area is no Tab
 // stop of its own, where nothing would show the focus: it scrolls to the field that Tab reaches.
 void scrollingPage(QWidget *page, QWidget *content, const QString &scrollName);
+
+// The row under a paged list: the previous and next buttons at its right, the next one with its
+// arrow after the text. Names them previousPageButton and nextPageButton.
+QHBoxLayout *pager(QPushButton *previous, QPushButton *next);
 
 } // namespace PageFrame

@@ -4,6 +4,8 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -157,6 +159,21 @@ QSize TintedDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelI
     if (m_width > 0)
         size.setWidth(m_width);
     return size;
+}
+
+void setUpList(QTableView *table, int rowHeight, QAbstractItemView::SelectionMode selection)
+{
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(selection);
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideRight);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(rowHeight);
+    table->horizontalHeader()->setHighlightSections(false);
+    table->horizontalHeader()->setSectionsClickable(false);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 } // namespace TableCells

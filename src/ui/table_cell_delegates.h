@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QStyledItemDelegate>
+
+class QTableView;
 
 // Cells of read-only tables that are painted rather than made of widgets, so that a table of a
 // hundred rows stays light: a status pill, and a bold first line over a small grey second one.
@@ -81,5 +84,11 @@ private:
     QStyledItemDelegate *m_inner;
     int m_width;
 };
+
+// Makes `table` a read-only list as every page shows one: rows of `rowHeight` without row
+// numbers, plain left-aligned headings that do not sort, each cell on one line (elided at the
+// right) and sideways scrolling by the pixel.
+void setUpList(QTableView *table, int rowHeight,
+               QAbstractItemView::SelectionMode selection = QAbstractItemView::NoSelection);
 
 } // namespace TableCells

@@ -20,6 +20,7 @@
 #include "ui/page_header.h"
 #include "ui/status_pill.h"
 #include "ui/theme.h"
+#include "ui/table_cell_delegates.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -155,17 +156,8 @@ QWidget *tile(const QString &label, const QString &value, const QString &objectN
 FittedTableView *historyTable(int fillColumn)
 {
     auto *table = new FittedTableView(fillColumn, 4);
-    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
+    TableCells::setUpList(table, historyRowHeight);
     table->setFocusPolicy(Qt::NoFocus);
-    table->setWordWrap(false);
-    table->verticalHeader()->hide();
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table->verticalHeader()->setDefaultSectionSize(historyRowHeight);
-    table->horizontalHeader()->setHighlightSections(false);
-    table->horizontalHeader()->setSectionsClickable(false);
-    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return table;
 }
 

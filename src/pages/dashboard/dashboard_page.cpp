@@ -14,6 +14,7 @@
 #include "ui/page_header.h"
 #include "ui/status_pill.h"
 #include "ui/theme.h"
+#include "ui/table_cell_delegates.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -362,18 +363,8 @@ QWidget *DashboardPage::buildRecentCard()
     table->setObjectName(u"recentTable"_s);
     table->setModel(m_recentModel);
     table->setItemDelegateForColumn(PatientColumn, new PatientDelegate(table));
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
+    TableCells::setUpList(table, recentRowHeight);
     table->setFocusPolicy(Qt::NoFocus);
-    table->setWordWrap(false);
-    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    table->verticalHeader()->hide();
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table->verticalHeader()->setDefaultSectionSize(recentRowHeight);
-    QHeaderView *header = table->horizontalHeader();
-    header->setHighlightSections(false);
-    header->setSectionsClickable(false);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_recentTable = table;
 
     m_recentEmpty = new EmptyState(u"Belum ada transaksi"_s,

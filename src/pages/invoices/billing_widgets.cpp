@@ -3,6 +3,7 @@
 #include "ui/busy_indicator.h"
 #include "ui/status_pill.h"
 #include "ui/theme.h"
+#include "ui/table_cell_delegates.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -171,20 +172,11 @@ QTableView *makeTable(QStandardItemModel *model, int rowHeight, const QString &o
     table->setObjectName(objectName);
     table->setModel(model);
     table->setItemDelegate(new CellDelegate(table));
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TableCells::setUpList(table, rowHeight, QAbstractItemView::SingleSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    table->setWordWrap(false);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     table->setTabKeyNavigation(false);
-    table->verticalHeader()->hide();
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table->verticalHeader()->setDefaultSectionSize(rowHeight);
-    table->horizontalHeader()->setHighlightSections(false);
-    table->horizontalHeader()->setSectionsClickable(false);
-    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The row buttons keep their width: the last column is as wide as they need, not the rest.
     table->horizontalHeader()->setStretchLastSection(false);
     return table;

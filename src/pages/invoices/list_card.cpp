@@ -4,6 +4,7 @@
 #include "ui/error_state.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/page_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,17 +51,9 @@ ListCard::ListCard(const QString &what, QTableView *table, QWidget *empty, std::
     summaryRow->addWidget(m_summary);
     summaryRow->addStretch(1);
     summaryRow->addWidget(m_pageText);
-    m_previous->setObjectName(u"previousPageButton"_s);
     m_previous->setAccessibleName(u"Halaman sebelumnya"_s);
-    m_next->setObjectName(u"nextPageButton"_s);
     m_next->setAccessibleName(u"Halaman berikutnya"_s);
-    m_next->setLayoutDirection(Qt::RightToLeft);
-    auto *pager = new QHBoxLayout;
-    pager->setObjectName(u"pager"_s);
-    pager->setSpacing(10);
-    pager->addStretch(1);
-    pager->addWidget(m_previous);
-    pager->addWidget(m_next);
+    QHBoxLayout *pager = PageFrame::pager(m_previous, m_next);
     auto *rowsLayout = new QVBoxLayout(m_rows);
     rowsLayout->setContentsMargins(0, 0, 0, 0);
     rowsLayout->setSpacing(12);

@@ -16,6 +16,7 @@
 #include "ui/patient_card_dialog.h"
 #include "ui/search_toolbar.h"
 #include "ui/theme.h"
+#include "ui/table_cell_delegates.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -189,29 +190,15 @@ PatientsPage::PatientsPage(ApiClient api, QWidget *parent)
     m_table->setItemDelegate(new PatientRowDelegate(this, 0));
     m_table->setItemDelegateForColumn(NameColumn, new PatientRowDelegate(this, nameMinimumWidth));
     m_table->setItemDelegateForColumn(GuardianColumn, new PatientRowDelegate(this, nameMinimumWidth));
-    m_table->setTextElideMode(Qt::ElideRight);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_table->setWordWrap(false);
+    TableCells::setUpList(m_table, PatientRows::rowHeight);
     m_table->setMouseTracking(true);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(PatientRows::rowHeight);
     m_table->viewport()->setCursor(Qt::PointingHandCursor);
     m_table->viewport()->installEventFilter(this);
     m_table->installEventFilter(this);
     m_rows->setHorizontalHeaderLabels({u"No. RM"_s, u"Nama Pasien"_s, u"Tanggal Lahir"_s, u"JK"_s,
                                        u"Kontak"_s, u"Penanggung Jawab"_s, u"Terdaftar"_s, u"KIP"_s});
 
-    m_previousButton->setObjectName(u"previousPageButton"_s);
-    m_nextButton->setObjectName(u"nextPageButton"_s);
-    m_nextButton->setLayoutDirection(Qt::RightToLeft);
-    auto *pager = new QHBoxLayout;
-    pager->setSpacing(10);
-    pager->addStretch(1);
-    pager->addWidget(m_previousButton);
-    pager->addWidget(m_nextButton);
+    QHBoxLayout *pager = PageFrame::pager(m_previousButton, m_nextButton);
 
     m_listView->setObjectName(u"listView"_s);
     auto *listLayout = new QVBoxLayout(m_listView);

@@ -5,6 +5,7 @@
 #include "pages/schedules/schedules_model.h"
 #include "ui/empty_state.h"
 #include "ui/theme.h"
+#include "ui/table_cell_delegates.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -73,16 +74,7 @@ ScheduledPatientsPanel::ScheduledPatientsPanel(SchedulesModel *model, QWidget *p
     m_table->setObjectName(u"patientsTable"_s);
     m_table->setAccessibleName(u"Pasien terjadwal"_s);
     m_table->setModel(m_rows);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setWordWrap(false);
-    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
-    m_table->horizontalHeader()->setHighlightSections(false);
-    m_table->horizontalHeader()->setSectionsClickable(false);
-    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    TableCells::setUpList(m_table, rowHeight);
     const int widths[] = {48, 230, 110, 110, 150, 190, 520};
     for (int column = 0; column < ColumnCount; ++column)
         m_table->setColumnWidth(column, widths[column]);

@@ -85,17 +85,7 @@ SktmPage::SktmPage(ApiClient api, QWidget *parent)
     m_table->setObjectName(u"sktmTable"_s);
     m_table->setAccessibleName(u"Daftar SKTM"_s);
     m_table->setModel(m_rows);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_table->setWordWrap(false);
-    m_table->setTextElideMode(Qt::ElideRight);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
-    m_table->horizontalHeader()->setHighlightSections(false);
-    m_table->horizontalHeader()->setSectionsClickable(false);
-    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    TableCells::setUpList(m_table, rowHeight);
     m_table->setItemDelegateForColumn(PatientColumn, new TableCells::TwoLineDelegate(m_table));
     m_table->setItemDelegateForColumn(
         ServicesColumn, new TableCells::FixedWidthDelegate(servicesWidth - columnPadding, m_table));

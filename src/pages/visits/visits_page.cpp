@@ -200,33 +200,16 @@ VisitsPage::VisitsPage(ApiClient api, QString pairedClinicCode, QWidget *parent)
     m_table->setObjectName(u"visitsTable"_s);
     m_table->setAccessibleName(u"Daftar kunjungan"_s);
     m_table->setModel(m_rows);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_table->setWordWrap(false);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(rowHeight);
-    m_table->horizontalHeader()->setHighlightSections(false);
-    m_table->horizontalHeader()->setSectionsClickable(false);
-    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    TableCells::setUpList(m_table, rowHeight);
     m_table->setItemDelegateForColumn(PatientColumn, new TableCells::TwoLineDelegate(m_table));
     m_table->setItemDelegateForColumn(ServiceColumn,
                                       new TableCells::FixedWidthDelegate(serviceMinimumWidth, m_table));
-    m_table->setTextElideMode(Qt::ElideRight);
     m_table->setItemDelegateForColumn(StatusColumn, new TableCells::PillDelegate(m_table));
     m_table->setItemDelegateForColumn(SourceColumn, new TableCells::PillDelegate(m_table));
     m_rows->setHorizontalHeaderLabels({u"Tanggal"_s, u"Registrasi"_s, u"Pasien"_s, u"Jenis"_s, u"Layanan"_s,
                                        u"Petugas"_s, u"Status"_s, u"Sumber"_s});
 
-    m_previousButton->setObjectName(u"previousPageButton"_s);
-    m_nextButton->setObjectName(u"nextPageButton"_s);
-    m_nextButton->setLayoutDirection(Qt::RightToLeft);
-    auto *pager = new QHBoxLayout;
-    pager->setSpacing(10);
-    pager->addStretch(1);
-    pager->addWidget(m_previousButton);
-    pager->addWidget(m_nextButton);
+    QHBoxLayout *pager = PageFrame::pager(m_previousButton, m_nextButton);
 
     m_listView->setObjectName(u"listView"_s);
     auto *listLayout = new QVBoxLayout(m_listView);
