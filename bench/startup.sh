@@ -4,7 +4,8 @@
 # read from the secret store; the portal is asked about it after that paint), against a minimal
 # Qt Widgets window's first paint. Both run on one Xvfb display inside one private D-Bus session
 # with an unlocked gnome-keyring; runs alternate, and the medians of wall time and peak memory are
-# printed with their ratios.
+# printed with their ratios. A second reference, the floor that also reads the secret store and
+# draws a few lines of text (startup_reference), shows how much of that any such program pays.
 #
 #   bench/startup.sh [BUILD_DIR] [RUNS] [PROGRAM]     (defaults: build/release, 15, the build's)
 #
@@ -17,9 +18,10 @@ runs=${2:-15}
 
 program=$(realpath "${3:-$build/src/nolvari-zadeduduro}")
 baseline=$build/bench/startup_baseline
+reference=$build/bench/startup_reference
 pair=$build/bench/startup_pair
 portal=$build/tools/demo-portal/nolvari-demo-portal
-for exe in "$program" "$baseline" "$pair" "$portal"; do
+for exe in "$program" "$baseline" "$reference" "$pair" "$portal"; do
   [ -x "$exe" ] || { echo "missing $exe (build the release preset first)" >&2; exit 1; }
 done
 
@@ -59,6 +61,7 @@ export QT_QPA_PLATFORM=xcb
 
 export NOLVARI_BENCH_URL=$url NOLVARI_BENCH_WORK=$work NOLVARI_BENCH_RUNS=$runs
 export NOLVARI_BENCH_PROGRAM=$program NOLVARI_BENCH_BASELINE=$baseline NOLVARI_BENCH_PAIR=$pair
+export NOLVARI_BENCH_REFERENCE=$reference
 dbus-run-session -- bash -c '
   set -euo pipefail
   printf "%s" "nolvari-bench-keyring" | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
@@ -66,6 +69,7 @@ dbus-run-session -- bash -c '
   # One unmeasured start of each fills the caches a second start would find filled too.
   "$NOLVARI_BENCH_PROGRAM" --exit-when-ready >/dev/null 2>&1
   "$NOLVARI_BENCH_BASELINE" >/dev/null 2>&1
+  "$NOLVARI_BENCH_REFERENCE" >/dev/null 2>&1
   # Wall time from the shell clock (microseconds; time(1) rounds to 10 ms), peak memory from time(1).
   measure() {
     local out=$1; shift
@@ -77,18 +81,26 @@ dbus-run-session -- bash -c '
   for i in $(seq 1 "$NOLVARI_BENCH_RUNS"); do
     measure "$NOLVARI_BENCH_WORK/program.times" "$NOLVARI_BENCH_PROGRAM" --exit-when-ready
     measure "$NOLVARI_BENCH_WORK/baseline.times" "$NOLVARI_BENCH_BASELINE"
+    measure "$NOLVARI_BENCH_WORK/reference.times" "$NOLVARI_BENCH_REFERENCE"
   done
 '
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-p_wall=$(awk '{ print $1 }' "$work/program.times" | median)
-b_wall=$(awk '{ print $1 }' "$work/baseline.times" | median)
-p_mem=$(awk '{ print $2 }' "$work/program.times" | median)
-b_mem=$(awk '{ print $2 }' "$work/baseline.times" | median)
-ratios=$(paste -d' ' "$work/program.times" "$work/baseline.times" | awk '{ if ($3 > 0) print $1 / $3 }' | median)
+column_median() { awk -v c="$2" '{ print $c }' "$work/$1.times" | median; }
+pair_ratio() { paste -d' ' "$work/$1.times" "$work/$2.times" | awk '{ if ($3 > 0) print $1 / $3 }' | median; }
+p_wall=$(column_median program 1)
+b_wall=$(column_median baseline 1)
+r_wall=$(column_median reference 1)
+p_mem=$(column_median program 2)
+b_mem=$(column_median baseline 2)
+r_mem=$(column_median reference 2)
+mem_ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 printf 'runs: %s each, alternating; portal %s\n' "$runs" "$url"
 printf 'program to login screen: wall median %.3f s, peak memory median %d KiB\n' "$p_wall" "$p_mem"
 printf 'minimal window, first paint: wall median %.3f s, peak memory median %d KiB\n' "$b_wall" "$b_mem"
-printf 'ratio wall (median of pairs): %.2f\n' "$ratios"
-printf 'ratio peak memory (medians): %.2f\n' "$(awk -v a="$p_mem" -v b="$b_mem" 'BEGIN { print a / b }')"
+printf 'window + secret store read + text: wall median %.3f s, peak memory median %d KiB\n' "$r_wall" "$r_mem"
+printf 'ratio wall (median of pairs): program %.2f, window + store + text %.2f (program against it %.2f)\n' \
+  "$(pair_ratio program baseline)" "$(pair_ratio reference baseline)" "$(pair_ratio program reference)"
+printf 'ratio peak memory (medians): program %s, window + store + text %s (program against it %s)\n' \
+  "$(mem_ratio "$p_mem" "$b_mem")" "$(mem_ratio "$r_mem" "$b_mem")" "$(mem_ratio "$p_mem" "$r_mem")"
