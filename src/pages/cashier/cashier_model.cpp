@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -228,10 +229,10 @@ QCoro::Task<void> CashierModel::loadServices()
 
 void CashierModel::reloadContext()
 {
-    QCoro::connect(loadContext(), this, [] {});
+    QCoro::connect(loadContext(false), this, [] {});
 }
 
-QCoro::Task<void> CashierModel::loadContext()
+QCoro::Task<void> CashierModel::loadContext(bool forPatient)
 {
     QPointer self(this);
     // The context of an earlier patient must not be shown for the one chosen now.
@@ -248,7 +249,7 @@ QCoro::Task<void> CashierModel::loadContext()
             co_return;
         m_context = answer.value(u"data"_s).toObject();
         m_contextLoading = false;
-        requoteForContext();
+        requoteForContext(forPatient);
     } catch (const std::exception &error) {
         if (!self || sequence != m_contextSequence)
             co_return;
@@ -271,12 +272,14 @@ void CashierModel::scheduleAutoQuote(bool immediate)
     requote(immediate, false);
 }
 
-void CashierModel::requoteForContext()
+void CashierModel::requoteForContext(bool forPatient)
 {
-    // The context reaches the quote only through what the quote sends (the shift code) and
-    // through whether the cashier may sell at all. A context that comes back after the cashier
-    // has added services and typed the money changes neither, so the quote and the amounts stay.
-    if (m_patient && !m_cart.isEmpty() && cashierCanTransact()) {
+    // The context that answers a change of patient may come back after the cashier has added
+    // services and typed the money: the quote asked meanwhile already priced that patient, so it
+    // and the amounts stay. A refresh asks again (keeping what was typed): the portal prices with
+    // more than the quote sends, the patient's SKTM certificates and the point settings, and a
+    // refresh is how the cashier makes a change there count.
+    if (forPatient && m_patient && !m_cart.isEmpty() && cashierCanTransact()) {
         const QJsonObject wanted = payload(u"quote"_s);
         if (m_quoteTimer->isActive())
             return; // the quote that waits for the typing pause reads the new context when it goes
@@ -386,7 +389,7 @@ void CashierModel::choosePatient(const QJsonObject &patient)
     m_voucherCode.clear();
     m_pointsRedeem.clear();
     Q_EMIT changed();
-    reloadContext();
+    QCoro::connect(loadContext(true), this, [] {});
 }
 
 void CashierModel::addService(const QJsonObject &service)
@@ -506,6 +509,10 @@ void CashierModel::setDueDate(const QDate &date)
 
 void CashierModel::resetTransaction(bool keepPatient)
 {
+    // A checkout on its way keeps its sale: emptied now, the key of a request that may yet be
+    // lost would go with it, and the same sale typed again would be recorded twice.
+    if (m_checkingOut)
+        return;
     m_quoteTimer->stop();
     ++m_quoteSequence;
     // The answer of a quote in flight is dropped now, so nothing else would end "calculating".
@@ -617,7 +624,8 @@ QCoro::Task<void> CashierModel::checkout()
         m_pageMessage = ::errorText(error);
         if (CheckoutKey::isUnknownOutcome(error)) {
             m_checkoutKey.lost();
-            m_lostSale = {patientNoRm(), paymentCalculation(total).applied, 0, sentAt};
+            const double applied = paymentCalculation(total).applied;
+            m_lostSale = {patientNoRm(), applied, 0, sentAt, std::max(0.0, total - applied), m_recordedHere};
             m_pageMessage += u"\n"_s + unknownOutcomeNote;
         } else {
             m_checkoutKey.answered(key);
@@ -632,6 +640,7 @@ QCoro::Task<void> CashierModel::checkout()
     }
 
     m_checkoutKey.succeeded();
+    rememberRecorded(answer->value(u"data"_s).toObject());
     Q_EMIT changed();
     QCoro::Task<void> showing = m_showSale(answer->value(u"data"_s).toObject());
     co_await std::move(showing);
@@ -639,6 +648,13 @@ QCoro::Task<void> CashierModel::checkout()
         co_return;
     resetTransaction(true);
     reloadContext();
+}
+
+void CashierModel::rememberRecorded(const QJsonObject &transaction)
+{
+    const QString number = valueText(transaction.value(u"transaction_no"_s)).trimmed();
+    if (!number.isEmpty())
+        m_recordedHere.insert(number);
 }
 
 QCoro::Task<bool> CashierModel::settleLostCheckout()
@@ -674,6 +690,7 @@ QCoro::Task<bool> CashierModel::settleLostCheckout()
         co_return true;
     }
     m_checkoutKey.succeeded();
+    rememberRecorded(*found);
     const QString recorded = Payments::recordedTransactionText(*found);
     m_pageMessage = recorded;
     Q_EMIT changed();

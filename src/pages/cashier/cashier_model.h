@@ -170,11 +170,12 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> loadServices();
-    QCoro::Task<void> loadContext();
+    // forPatient: the context answers a change of patient, not a refresh.
+    QCoro::Task<void> loadContext(bool forPatient);
     QCoro::Task<void> calculate(bool automatic = false);
     // The quote after a new context: kept when it (or the one on its way) was asked for with
     // what would be sent now; otherwise asked again without touching what the cashier typed.
-    void requoteForContext();
+    void requoteForContext(bool forPatient);
     void requote(bool immediate, bool keepTypedAmounts);
     QCoro::Task<QJsonObject> cashierGet(ApiQuery query) const;
     QCoro::Task<QJsonObject> cashierPost(QJsonObject body, ApiHeaders headers = {}) const;
@@ -184,6 +185,7 @@ private:
     // Before a send after an unknown outcome: looks the lost sale up in the history. False when
     // the send must not go ahead (the sale was found and shown, or the history did not answer).
     QCoro::Task<bool> settleLostCheckout();
+    void rememberRecorded(const QJsonObject &transaction);
 
     ApiClient m_api;
     ResendConfirmation m_confirmResend;
@@ -225,4 +227,6 @@ private:
     RecordedDisplay m_showRecorded;
     // The sale whose answer was lost, as the history would show it.
     Payments::TransactionLookup m_lostSale;
+    // The sales this counter saw recorded: a lost sale is never mistaken for one of them.
+    QSet<QString> m_recordedHere;
 };

@@ -521,7 +521,7 @@ void CashierPage::renderHeader()
 {
     const bool canTransact = m_model->cashierCanTransact();
     m_shiftPill->setStatus(canTransact ? u"SHIFT AKTIF"_s : u"SHIFT TERKUNCI"_s, canTransact, !canTransact);
-    m_newTransactionButton->setEnabled(canTransact);
+    m_newTransactionButton->setEnabled(canTransact && !m_model->isCheckingOut());
     m_messageLabel->setText(m_model->pageMessage());
     m_messageBox->setVisible(!m_model->pageMessage().isEmpty());
 }

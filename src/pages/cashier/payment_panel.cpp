@@ -307,6 +307,8 @@ PaymentPanel::LineRow PaymentPanel::buildLineRow(qsizetype index)
 
     QToolButton *remove = Theme::iconButton(Icons::Close, u"Hapus metode "_s + QString::number(index + 1));
     remove->setObjectName(u"removePaymentButton"_s);
+    // The numbered text names the line for a screen reader; the tooltip is the same on every line.
+    remove->setToolTip(u"Hapus metode"_s);
     // Its place stays while it is hidden (a single line), so that the amount field keeps its width
     // and the button has its size from the start when a second line shows it.
     QSizePolicy keepPlace = remove->sizePolicy();

@@ -6,6 +6,7 @@
 #include "pages/invoices/billing_requests.h"
 
 #include <QPointer>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -209,7 +210,8 @@ QCoro::Task<void> InvoicePaymentModel::save()
         m_error = ::errorText(error);
         if (CheckoutKey::isUnknownOutcome(error)) {
             m_key.lost();
-            m_lost = {valueText(m_invoice.value(u"no_rm"_s)), applied, apiInt(m_invoice.value(u"id"_s)), sentAt};
+            m_lost = {valueText(m_invoice.value(u"no_rm"_s)), applied, apiInt(m_invoice.value(u"id"_s)), sentAt,
+                      std::max(0.0, balance() - applied), {}};
             m_error += u"\n"_s + unknownOutcomeNote;
         } else {
             m_key.answered(key);

@@ -13,3 +13,7 @@ class QWidget;
 // "service_code", "service_name", "package_no", "sessions_target" and
 // "next_patient_service_id" (the new package). True when schedules were saved.
 QCoro::Task<bool> openPackageContinuation(QWidget *parent, ApiClient api, QJsonObject record);
+
+// The package the plan schedules: the next one, linked to the record that ended (its id null when
+// the portal's answer named none).
+QJsonObject continuationPackage(const QJsonObject &record);

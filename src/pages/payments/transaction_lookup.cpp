@@ -46,9 +46,15 @@ std::optional<QJsonObject> findRecordedTransaction(const QList<QJsonObject> &row
     for (const QJsonObject &row : rows) {
         if (valueText(row.value(u"no_rm"_s)).trimmed() != lookup.noRm.trimmed())
             continue;
+        if (lookup.knownTransactionNos.contains(valueText(row.value(u"transaction_no"_s)).trimmed()))
+            continue;
         if (std::fabs(apiDouble(row.value(u"amount"_s)) - lookup.amount) > amountTolerance)
             continue;
         if (lookup.invoiceId > 0 && apiInt(row.value(u"invoice_id"_s)) != lookup.invoiceId)
+            continue;
+        const QJsonValue balance = row.value(u"outstanding_amount"_s);
+        if (lookup.outstandingAfter && !valueText(balance).trimmed().isEmpty() &&
+            std::fabs(apiDouble(balance) - *lookup.outstandingAfter) > amountTolerance)
             continue;
         const std::optional<QDateTime> at = momentOf(row.value(u"event_at"_s));
         if (!at || *at < earliest)

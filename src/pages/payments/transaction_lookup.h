@@ -6,13 +6,15 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
 // After a payment request whose answer never came, the portal may or may not have recorded it.
 // Before the program offers to send it again, it looks the payment up in the portal's
-// transaction history: a transaction of the same patient, of the same amount, made in the half
-// hour before the lost request or after it (and, for a payment on an invoice, on that invoice).
+// transaction history: a transaction of the same patient, of the same amount, leaving the same
+// balance, made in the half hour before the lost request or after it (and, for a payment on an
+// invoice, on that invoice).
 // What is found is shown to the cashier instead of a resend; only when nothing is found may the
 // payment be sent again with its Idempotency-Key. This protects clinics whose portal does not
 // honour the key. The checkout and the invoice payment share this piece.
@@ -28,6 +30,13 @@ struct TransactionLookup
     qint64 invoiceId = 0;
     // The time the lost request was sent (the computer's clock).
     QDateTime sentAt;
+    // The balance left after the lost payment ("outstanding_amount" of its history row). An earlier
+    // payment of the same amount on the same invoice left a higher one, so it is not taken for the
+    // lost one. Rows that carry no balance are matched without it.
+    std::optional<double> outstandingAfter;
+    // Transaction numbers this counter already saw recorded (its own earlier sales): an earlier
+    // sale of the same patient and amount is never taken for the lost one.
+    QSet<QString> knownTransactionNos;
 
     // A lookup needs a patient and an amount; without them it would match unrelated payments.
     bool isUsable() const;

@@ -380,6 +380,26 @@ private Q_SLOTS:
         QCOMPARE(model->paymentLines().first().amount, u"150000"_s);
     }
 
+    // The portal prices with what only the context holds (the patient's SKTM, the point settings):
+    // a refresh asks for the quote again although the request is the same, and keeps the money
+    // the cashier typed. (A context answering a change of patient does not: see above.)
+    void aRefreshRequotesWhatOnlyTheContextChanged()
+    {
+        auto model = readyModel(1, {0});
+        QVERIFY(model);
+        model->editPaymentAmount(0, u"200000"_s);
+        QJsonObject withSktm = openContext(u"000655"_s);
+        withSktm.insert(u"sktm"_s, QJsonArray{QJsonObject{{u"sktm_no"_s, u"SKTM/2026/020"_s}}});
+        m_clinic->setContext(withSktm);
+        const qsizetype quotes = m_clinic->quotes().size();
+        const QJsonObject asked = m_clinic->quotes().last().json.value();
+        model->reloadContext();
+        QTRY_COMPARE_WITH_TIMEOUT(m_clinic->quotes().size(), quotes + 1, 5000);
+        QVERIFY(quoted(*model));
+        QCOMPARE(m_clinic->quotes().last().json.value(), asked);
+        QCOMPARE(model->paymentLines().first().amount, u"200000"_s);
+    }
+
     // A quote asked for the patient chosen before must not be shown for the one chosen now, even
     // when it comes back before the new patient's context does.
     void choosingAPatientDropsTheQuoteOnItsWay()

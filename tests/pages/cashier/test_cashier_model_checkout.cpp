@@ -413,6 +413,26 @@ private Q_SLOTS:
         QVERIFY(m_counter->sales.isEmpty());
     }
 
+    // "Transaksi Baru" while the checkout waits for its answer: the sale and its key stay, so a
+    // lost answer is still known as lost and the same sale is never sent under a new key.
+    void aNewTransactionWaitsForTheCheckoutOnItsWay()
+    {
+        auto model = readyModel(1, {0}, 1500ms);
+        QVERIFY(model);
+        model->editPaymentAmount(0, u"200000"_s);
+        m_clinic->setCheckoutLoss(Clinic::Loss::NeverRespond);
+        auto checkout = model->checkout();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_clinic->checkouts().isEmpty(), 5000);
+        QVERIFY(model->isCheckingOut());
+        model->resetTransaction(false);
+        QCOMPARE(model->cart().size(), 1);
+        QVERIFY(runTask(std::move(checkout), 10s).ok());
+        m_clinic->setCheckoutLoss(Clinic::Loss::None);
+        QVERIFY(model->isCheckoutOutcomeUnknown());
+        QCOMPARE(model->cart().size(), 1);
+        QCOMPARE(model->paymentLines().first().amount, u"200000"_s);
+    }
+
     // Without the page's functions a lost checkout is never sent again unasked.
     void withoutAConfirmationALostCheckoutStays()
     {

@@ -4,6 +4,7 @@
 
 #include "pages/patient_services/decision_dialog.h"
 #include "pages/patient_services/follow_up_dialog.h"
+#include "pages/patient_services/package_continuation.h"
 #include "pages/patient_services/patient_service_editor_dialog.h"
 #include "pages/patient_services/patient_service_pickers.h"
 #include "pages/patient_services/patient_services_page.h"
@@ -226,6 +227,33 @@ private Q_SLOTS:
         openDialog<QDialog>(u"scheduleNextDialog"_s)->reject(); // "Nanti": the list stays as reloaded
         QVERIFY(runTask(std::move(task), 5s).ok());
         QCOMPARE(m_portal->requestsTo(u"/api/v1/ms/patient-services.php"_s).size(), loadsBefore + 1);
+    }
+
+    // The package "Lanjut" opened is scheduled linked to the one that ended; a new package is never
+    // asked for, even when the answer named no next package (that would give the patient two).
+    void theNextPackageIsAlwaysLinked_data()
+    {
+        QTest::addColumn<QJsonValue>("next");
+        QTest::addColumn<QJsonValue>("linked");
+        QTest::newRow("named") << QJsonValue(12) << QJsonValue(12);
+        QTest::newRow("named as text") << QJsonValue(u"12"_s) << QJsonValue(u"12"_s);
+        QTest::newRow("not named") << QJsonValue(QJsonValue::Undefined) << QJsonValue();
+        QTest::newRow("empty") << QJsonValue(u""_s) << QJsonValue();
+    }
+    void theNextPackageIsAlwaysLinked()
+    {
+        QFETCH(QJsonValue, next);
+        QFETCH(QJsonValue, linked);
+        QJsonObject record = json(R"({"id": 3, "no_rm": "240005", "patient_external_id": 77, "package_no": 2,
+            "status": "completed", "service_code": "PKTW8"})");
+        if (!next.isUndefined())
+            record.insert(u"next_patient_service_id"_s, next);
+        const QJsonObject package = continuationPackage(record);
+        QCOMPARE(package.value(u"id"_s), linked);
+        QCOMPARE(package.value(u"previous_patient_service_id"_s), QJsonValue(3));
+        QCOMPARE(package.value(u"status"_s), QJsonValue(u"validation"_s));
+        QCOMPARE(package.value(u"package_no"_s).toInteger(), 3);
+        QCOMPARE(package.value(u"patient_id"_s), QJsonValue(77));
     }
 
     void followUpFailureIsANoticeAndNoReload()

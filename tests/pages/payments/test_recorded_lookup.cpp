@@ -56,10 +56,10 @@ public:
             if (body.value(u"action"_s).toString() == u"quote"_s)
                 return ScriptedAnswer::json(ok({{u"grand_total"_s, 175000}, {u"items"_s, QJsonArray()}}));
             keys.append(QString::fromLatin1(request.header("Idempotency-Key")));
-            const bool first = keys.size() == 1;
-            if (!(first && m_loss == Loss::BeforeRecording))
+            const bool lost = keys.size() == lostRequest;
+            if (!(lost && m_loss == Loss::BeforeRecording))
                 record(body);
-            if (first)
+            if (lost)
                 return ScriptedAnswer::neverRespond();
             return ScriptedAnswer::json(ok(transactions.first()));
         });
@@ -76,6 +76,11 @@ public:
                                     {u"amount"_s, 175000}, {u"event_at"_s, now()}, {u"invoice_id"_s, 5}});
             rows.append(QJsonObject{{u"transaction_no"_s, u"TRX-OLD"_s}, {u"no_rm"_s, noRm},
                                     {u"amount"_s, 175000}, {u"event_at"_s, now(-3 * 3600)}, {u"invoice_id"_s, 5}});
+            // Ten minutes ago, the same amount on the same invoice: the installment before, which
+            // left the balance the lost payment started from.
+            rows.append(QJsonObject{{u"transaction_no"_s, u"TRX-EARLIER"_s}, {u"no_rm"_s, noRm},
+                                    {u"amount"_s, 175000}, {u"event_at"_s, now(-10 * 60)}, {u"invoice_id"_s, 5},
+                                    {u"outstanding_amount"_s, 175000}});
             return ScriptedAnswer::json(ok({{u"rows"_s, rows}, {u"total"_s, rows.size()}, {u"page"_s, 1}, {u"pages"_s, 1}}));
         });
     }
@@ -91,12 +96,14 @@ public:
                               {u"amount"_s, std::min(amount, 175000.0)},
                               {u"event_at"_s, now()},
                               {u"invoice_id"_s, 5},
-                              {u"display_invoice_no"_s, u"INV-NVR/26/00005"_s}};
+                              {u"display_invoice_no"_s, u"INV-NVR/26/00005"_s},
+                              {u"outstanding_amount"_s, 175000 - std::min(amount, 175000.0)}};
         transactions.prepend(row);
     }
 
     QList<QJsonObject> transactions;
     QStringList keys;
+    int lostRequest = 1; // the request whose answer is lost, counted from 1
     int lookups = 0;
     bool silentHistory = false;
 
@@ -195,7 +202,7 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("row");
         QTest::addColumn<bool>("match");
         const QJsonObject lost{{u"no_rm"_s, noRm}, {u"amount"_s, u"175000.00"_s}, {u"invoice_id"_s, u"5"_s},
-                               {u"event_at"_s, u"2026-03-14 10:00:02"_s}};
+                               {u"event_at"_s, u"2026-03-14 10:00:02"_s}, {u"outstanding_amount"_s, u"25000.00"_s}};
         const auto with = [&lost](const QString &key, const QJsonValue &value) {
             QJsonObject row = lost;
             row.insert(key, value);
@@ -209,16 +216,22 @@ private Q_SLOTS:
         QTest::newRow("another patient") << with(u"no_rm"_s, u"2400170"_s) << false;
         QTest::newRow("another invoice") << with(u"invoice_id"_s, 6) << false;
         QTest::newRow("no time") << with(u"event_at"_s, QJsonValue()) << false;
+        // The installment before, of the same amount: it left a higher balance.
+        QTest::newRow("another balance") << with(u"outstanding_amount"_s, 200000) << false;
+        QTest::newRow("balance within a cent") << with(u"outstanding_amount"_s, 25000.004) << true;
+        QTest::newRow("no balance in the row") << with(u"outstanding_amount"_s, QJsonValue()) << true;
+        QTest::newRow("a sale this counter saw recorded") << with(u"transaction_no"_s, u" TRX-SEEN "_s) << false;
     }
     void theMatcherFindsOnlyTheLostPayment()
     {
         QFETCH(QJsonObject, row);
         QFETCH(bool, match);
-        const Payments::TransactionLookup lookup{noRm, 175000, 5, QDateTime(QDate(2026, 3, 14), QTime(10, 0))};
+        const Payments::TransactionLookup lookup{
+            noRm, 175000, 5, QDateTime(QDate(2026, 3, 14), QTime(10, 0)), 25000, {u"TRX-SEEN"_s}};
         QCOMPARE(Payments::findRecordedTransaction({row}, lookup).has_value(), match);
         // Without a patient or an amount nothing is ever matched.
-        QVERIFY(!Payments::findRecordedTransaction({row}, {QString(), 175000, 5, lookup.sentAt}));
-        QVERIFY(!Payments::findRecordedTransaction({row}, {noRm, 0, 5, lookup.sentAt}));
+        QVERIFY(!Payments::findRecordedTransaction({row}, {QString(), 175000, 5, lookup.sentAt, 25000, {}}));
+        QVERIFY(!Payments::findRecordedTransaction({row}, {noRm, 0, 5, lookup.sentAt, 25000, {}}));
     }
 
     void anInvoicePaymentIsRecordedOnce_data()
@@ -308,6 +321,32 @@ private Q_SLOTS:
             QCOMPARE(ledger.keys.at(1), ledger.keys.at(0));
             QVERIFY(m_screen->shownRecorded.isEmpty());
         }
+    }
+
+    // The same sale twice at one counter, the second one lost on its way: the first, recorded a
+    // moment ago with the same patient, amount and balance, is not taken for the lost one.
+    void aLostCheckoutIsNotTakenForTheSaleBefore()
+    {
+        Ledger ledger(*m_portal, Loss::BeforeRecording, cashierPath);
+        ledger.lostRequest = 2;
+        auto model = cashierModel();
+        QVERIFY(model);
+        QVERIFY(runTask(model->checkout(), 10s).ok());
+        QCOMPARE(ledger.transactions.size(), 1);
+        QVERIFY(!model->isCheckoutOutcomeUnknown());
+
+        model->addService(model->services().first());
+        QVERIFY(QTest::qWaitFor([&] { return model->quote().has_value() && !model->isCalculating(); }, 5000));
+        model->editPaymentAmount(0, u"200000"_s);
+        QVERIFY(runTask(model->checkout(), 10s).ok());
+        QVERIFY(model->isCheckoutOutcomeUnknown());
+        QVERIFY(runTask(model->checkout(), 10s).ok());
+        QCOMPARE(ledger.lookups, 1);
+        QVERIFY(m_screen->shownRecorded.isEmpty());
+        QCOMPARE(m_screen->resendQuestions, QList<bool>{true});
+        QCOMPARE(ledger.transactions.size(), 2);
+        QCOMPARE(ledger.keys.size(), 3);
+        QCOMPARE(ledger.keys.at(2), ledger.keys.at(1));
     }
 };
 
