@@ -13,6 +13,7 @@ EmptyState::EmptyState(const QString &title, const QString &message, Icons::Code
     : QWidget(parent)
     , m_title(Theme::headingLabel(title, 16, 900))
     , m_message(Theme::mutedLabel(message))
+    , m_icon(new Icons::IconLabel(icon, 28, Theme::Ink))
 {
     auto *square = new HardShadowFrame;
     square->setObjectName(u"emptyStateIcon"_s);
@@ -22,7 +23,7 @@ EmptyState::EmptyState(const QString &title, const QString &message, Icons::Code
     square->setFixedSize(54, 54);
     auto *squareLayout = new QVBoxLayout(square);
     squareLayout->setContentsMargins(0, 0, 0, 0);
-    squareLayout->addWidget(new Icons::IconLabel(icon, 28, Theme::Ink), 0, Qt::AlignCenter);
+    squareLayout->addWidget(m_icon, 0, Qt::AlignCenter);
 
     m_title->setObjectName(u"emptyStateTitle"_s);
     m_title->setAlignment(Qt::AlignCenter);
@@ -56,4 +57,14 @@ void EmptyState::setMessage(const QString &message)
 {
     m_message->setText(message);
     m_message->setVisible(!message.isEmpty());
+}
+
+void EmptyState::setIcon(Icons::Code icon)
+{
+    m_icon->setCode(icon);
+}
+
+Icons::Code EmptyState::icon() const
+{
+    return m_icon->code();
 }

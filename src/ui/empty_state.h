@@ -18,6 +18,8 @@ public:
 
     void setTitle(const QString &title);
     void setMessage(const QString &message);
+    void setIcon(Icons::Code icon);
+    Icons::Code icon() const;
 
     QLabel *titleLabel() const { return m_title; }
     QLabel *messageLabel() const { return m_message; }
@@ -25,4 +27,5 @@ public:
 private:
     QLabel *m_title;
     QLabel *m_message;
+    Icons::IconLabel *m_icon;
 };

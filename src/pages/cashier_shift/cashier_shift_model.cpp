@@ -144,6 +144,10 @@ void CashierShiftModel::showHistoryPage(int page)
 
 void CashierShiftModel::replaceData(QJsonObject data)
 {
+    // A page asked for before the open or close answered describes the shift before it: its
+    // answer is dropped, or the closed shift would show as open again.
+    ++m_sequence;
+    m_loading = false;
     m_data = std::move(data);
     m_page = 1;
     ++m_dataRevision;

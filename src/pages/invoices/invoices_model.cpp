@@ -398,11 +398,13 @@ QCoro::Task<void> InvoicesModel::payFlow(QJsonObject invoice)
     const std::optional<PaymentResult> result = co_await std::move(taking);
     if (!self)
         co_return;
+    // Closed without a result, the dialog may still have sent a payment whose answer was lost:
+    // the list shows the balance the portal holds now, never the one from before.
+    startLoad(std::nullopt, true);
     if (!result) {
         endAction();
         co_return;
     }
-    startLoad(std::nullopt, true);
     if (result->alreadyRecorded) {
         endAction();
         co_return;

@@ -269,6 +269,7 @@ void InvoicesPage::render()
 
     m_empty->setTitle(m_model->emptyTitle());
     m_empty->setMessage(m_model->emptyMessage());
+    m_empty->setIcon(m_model->isPaidView() ? verifiedIcon : pendingActionsIcon);
     m_continueScanButton->setVisible(m_model->emptyOffersScan());
     for (QPushButton *button : std::as_const(m_rowButtons))
         button->setEnabled(!busy);

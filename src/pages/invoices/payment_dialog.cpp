@@ -209,9 +209,32 @@ PaymentDialog::~PaymentDialog() = default;
 void PaymentDialog::reject()
 {
     // A payment on its way is not left behind unseen: the dialog stays until it has an answer.
-    if (m_model->isSaving())
+    if (m_model->isSaving() || m_askingToClose)
         return;
+    // A payment whose answer was lost may be on the invoice already: closing is a choice.
+    if (m_model->isOutcomeUnknown()) {
+        QCoro::connect(confirmClose(), this, [] {});
+        return;
+    }
     QDialog::reject();
+}
+
+QCoro::Task<void> PaymentDialog::confirmClose()
+{
+    QPointer self(this);
+    m_askingToClose = true;
+    QPointer dialog = new ConfirmDialog(
+        u"Tutup Pembayaran?"_s,
+        u"Server belum menjawab pengiriman pembayaran ini, jadi belum pasti apakah pembayaran sudah tercatat. Setelah dialog ditutup, periksa sisa tagihan dan Riwayat Transaksi sebelum mengulang pembayaran."_s,
+        u"Kembali"_s, u"Tutup"_s, Icons::Warning, false, this);
+    const std::optional<int> result = co_await openAndWait(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    if (!self)
+        co_return;
+    m_askingToClose = false;
+    if (result == QDialog::Accepted && !m_model->isSaving())
+        QDialog::reject();
 }
 
 void PaymentDialog::render()

@@ -403,6 +403,26 @@ private Q_SLOTS:
         QCOMPARE(shiftRequests().size(), 1);
     }
 
+    // A history page asked for while the close is on its way answers with the shift still open;
+    // the close's answer is newer, so the page it brought stays.
+    void aPageAskedDuringTheCloseDoesNotReopenTheShift()
+    {
+        auto model = loadedModel(openData());
+        QVERIFY(model);
+        m_portal->onGet(phpPath, ScriptedAnswer::json(answer(openData())).withDelay(700ms));
+        m_portal->onPost(phpPath, ScriptedAnswer::json(answer(lockedData())).withDelay(200ms));
+        auto closing = model->closeShift(closeFields);
+        QTRY_VERIFY_WITH_TIMEOUT(model->isBusy(), 2000);
+        model->showHistoryPage(2);
+        QVERIFY(runTask(std::move(closing), 5s).ok());
+        QCOMPARE(model->pageData(), lockedData());
+        QVERIFY(!model->isLoading());
+        QTest::qWait(900); // the page's answer has come by now
+        QCOMPARE(model->pageData(), lockedData());
+        QVERIFY(!model->canClose());
+        QVERIFY(!model->isLoading());
+    }
+
     void closingWithAReportPrintsIt()
     {
         auto model = loadedModel(openData());

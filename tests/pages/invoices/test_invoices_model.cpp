@@ -338,6 +338,29 @@ private Q_SLOTS:
         QVERIFY(m_stage->posted.isEmpty());
     }
 
+    // The dialog closed without a result may have sent a payment whose answer was lost: the list
+    // is read again, so the row shows the balance the portal holds, not the one from before.
+    void aClosedPaymentDialogReadsTheListAgain()
+    {
+        int lists = 0;
+        m_portal->scriptHandler("GET", paymentsPath, [&lists](const RecordedRequest &) {
+            ++lists;
+            const double paid = lists == 1 ? 300000 : 600000;
+            return ScriptedAnswer::json(page({invoice(1, u"CICILAN"_s, 900000, paid)}, 1, 1, 1));
+        });
+        auto model = makeModel();
+        model->reload();
+        QVERIFY(settle(*model));
+        m_stage->paymentResult = std::nullopt;
+        QVERIFY(runTask(model->payInvoice(model->rows().first()), 5s).ok());
+        QCOMPARE(m_stage->paymentsAsked.size(), 1);
+        QVERIFY(settle(*model));
+        QCOMPARE(lists, 2);
+        QCOMPARE(model->rows().first().value(u"paid_amount"_s).toDouble(), 600000.0);
+        QVERIFY(m_stage->posted.isEmpty());
+        QVERIFY(!model->isBusy());
+    }
+
     void aSettledRowCannotBePaid()
     {
         auto model = makeModel(false);

@@ -167,11 +167,14 @@ private Q_SLOTS:
         m_portal->onGet(paymentsPath, ScriptedAnswer::json(page(paidRows(1, {}), 1, 9, 180)));
         auto page = openPage();
         QVERIFY(page);
+        const Icons::Code unpaidIcon = child<EmptyState>(*page, u"emptyState"_s)->icon();
         QTest::mouseClick(child<QPushButton>(*page, u"paidViewButton"_s), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return page->model()->isPaidView() && !page->model()->isLoading(); }, 5000));
         QVERIFY(child<QWidget>(*page, u"emptyView"_s)->isVisible());
         QCOMPARE(child<EmptyState>(*page, u"emptyState"_s)->titleLabel()->text(),
                  u"Belum ditemukan cicilan pada data yang diperiksa"_s);
+        // The paid view's empty state has its own icon (a seal), not the unpaid view's.
+        QVERIFY(child<EmptyState>(*page, u"emptyState"_s)->icon() != unpaidIcon);
         QVERIFY(child<QPushButton>(*page, u"continueScanButton"_s)->isVisible());
         const qsizetype asked = m_portal->requests().size();
         child<QPushButton>(*page, u"continueScanButton"_s)->click();
@@ -264,6 +267,35 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(dialog, u"dialogError"_s)->text(), u"Shift Kasir belum dibuka."_s);
         QVERIFY(dialog.isVisible());
         QVERIFY(child<QPushButton>(dialog, u"savePaymentButton"_s)->isEnabled());
+    }
+
+    // After a payment whose answer was lost, closing the dialog is a choice: it may be recorded.
+    void closingAfterALostAnswerAsksFirst()
+    {
+        m_portal->onPost(paymentsPath, ScriptedAnswer::neverRespond());
+        ApiClientOptions options;
+        options.responseStartTimeout = 700ms;
+        PaymentDialog dialog(ApiClient(m_portal->baseUrl(), u"token"_s, options),
+                             invoice(7, u"CICILAN"_s, 250000, 100000));
+        dialog.show();
+        child<QPushButton>(dialog, u"savePaymentButton"_s)->click();
+        QVERIFY(QTest::qWaitFor([&] { return !dialog.model()->isSaving() && dialog.model()->isOutcomeUnknown(); }, 5000));
+
+        static_cast<QDialog &>(dialog).reject(); // Batal, Escape or the close button
+        QDialog *question = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (question = dialog.findChild<QDialog *>(u"confirmDialog"_s)) && question->isVisible(); }, 2000));
+        QCOMPARE(child<QLabel>(*question, u"dialogTitle"_s)->text(), u"Tutup Pembayaran?"_s);
+        child<QPushButton>(*question, u"noButton"_s)->click(); // "Kembali"
+        QTest::qWait(50);
+        QVERIFY(dialog.isVisible());
+
+        static_cast<QDialog &>(dialog).reject(); // Batal, Escape or the close button
+        QVERIFY(QTest::qWaitFor([&] {
+            question = dialog.findChild<QDialog *>(u"confirmDialog"_s);
+            return question && question->isVisible();
+        }, 2000));
+        child<QPushButton>(*question, u"yesButton"_s)->click(); // "Tutup"
+        QVERIFY(QTest::qWaitFor([&] { return !dialog.isVisible() && dialog.result() == QDialog::Rejected; }, 2000));
     }
 
     // ---- detail and confirmation -----------------------------------------------------------------
