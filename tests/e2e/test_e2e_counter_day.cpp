@@ -324,7 +324,7 @@ private Q_SLOTS:
         QCOMPARE(keys.size(), 1);
 
         // Pressed again: the sale is found in the transaction history, shown with its number and
-        // amount, and not sent a second time.
+        // amount for the cashier to say it is the lost one, and not sent a second time.
         QTest::mouseClick(page->findChild<QPushButton *>(u"checkoutButton"_s), Qt::LeftButton);
         RecordedTransactionDialog *found = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((found = visibleChild<RecordedTransactionDialog>(*page)) != nullptr, 10000);
@@ -332,8 +332,9 @@ private Q_SLOTS:
         const QJsonObject first = found->transaction();
         const QString saleNo = first.value(u"transaction_no"_s).toString();
         QVERIFY(!saleNo.isEmpty());
+        QVERIFY(found->findChild<QPushButton *>(u"notTheLostSaleButton"_s)->isVisible());
         QVERIFY2(found->findChild<QLabel *>(u"recordedMessage"_s)->text().startsWith(
-                     u"Transaksi ini sudah tercatat: "_s + saleNo),
+                     u"Transaksi serupa: "_s + saleNo),
                  qPrintable(found->findChild<QLabel *>(u"recordedMessage"_s)->text()));
         QCOMPARE(first.value(u"amount"_s).toDouble(), total);
         QCOMPARE(first.value(u"change_amount"_s).toDouble(), change);
@@ -354,6 +355,7 @@ private Q_SLOTS:
         QCOMPARE(m_printer->jobs.size(), 2);
         found->findChild<QPushButton *>(u"doneButton"_s)->click();
         QTRY_VERIFY(page->cart().isEmpty());
+        QVERIFY(page->pageMessage().startsWith(u"Transaksi ini sudah tercatat: "_s + saleNo));
         QCOMPARE(page->patientNoRm(), noRm);
         QVERIFY(!page->isCheckoutOutcomeUnknown());
         CheckoutSuccessDialog *dialog = nullptr;

@@ -37,9 +37,10 @@ QCoro::Task<void> showNothing(QJsonObject)
     co_return;
 }
 
-QCoro::Task<void> showNoRecord(QJsonObject)
+// Without the page, a row found for a lost sale is taken for it: nothing is resent on a guess.
+QCoro::Task<bool> showNoRecord(QJsonObject)
 {
-    co_return;
+    co_return true;
 }
 
 // Without the page, change that needs the cashier's word is not sent on a guess.
@@ -689,15 +690,20 @@ QCoro::Task<bool> CashierModel::settleLostCheckout()
         Q_EMIT changed();
         co_return true;
     }
-    m_checkoutKey.succeeded();
-    rememberRecorded(*found);
-    const QString recorded = Payments::recordedTransactionText(*found);
-    m_pageMessage = recorded;
     Q_EMIT changed();
-    QCoro::Task<void> showing = m_showRecorded(*found);
-    co_await std::move(showing);
+    const QString recorded = Payments::recordedTransactionText(*found);
+    QCoro::Task<bool> showing = m_showRecorded(*found);
+    const bool isTheLostSale = co_await std::move(showing);
     if (!self)
         co_return false;
+    rememberRecorded(*found);
+    if (!isTheLostSale) {
+        // Another sale, in the cashier's word: never offered again, and the resend question
+        // follows (the key still guards a portal that honours it).
+        m_lostSale.knownTransactionNos = m_recordedHere;
+        co_return true;
+    }
+    m_checkoutKey.succeeded();
     resetTransaction(true);
     m_pageMessage = recorded;
     Q_EMIT changed();

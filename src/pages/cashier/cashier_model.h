@@ -41,8 +41,10 @@ public:
     using ResendConfirmation = std::function<QCoro::Task<bool>(bool sameSale)>;
     // Shows the checkout's answer ("data") and completes when the cashier is done with it.
     using SaleDisplay = std::function<QCoro::Task<void>(QJsonObject sale)>;
-    // Shows a sale whose answer was lost and that the transaction history holds (a history row).
-    using RecordedDisplay = std::function<QCoro::Task<void>(QJsonObject transaction)>;
+    // Shows a history row that may be the sale whose answer was lost (same patient, amount and
+    // balance): true when the cashier takes it for that sale, false when it is another one and
+    // the lost sale is to be sent again.
+    using RecordedDisplay = std::function<QCoro::Task<bool>(QJsonObject transaction)>;
     // Asks whether change this large is meant (a typing slip such as one zero too many in the
     // cash received), showing the change and the bill; true sends the checkout.
     using ChangeConfirmation = std::function<QCoro::Task<bool>(double change, double total)>;

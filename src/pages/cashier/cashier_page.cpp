@@ -155,7 +155,7 @@ CashierPage::CashierPage(ApiClient api, bool canChangeSettings, QWidget *parent)
     m_model->setResendConfirmation([this](bool sameSale) { return confirmResend(sameSale); });
     m_model->setSaleDisplay([this](QJsonObject sale) { return showSale(std::move(sale)); });
     m_model->setRecordedDisplay([this](QJsonObject transaction) {
-        return RecordedTransactionDialog::show(this, m_model->api(), std::move(transaction));
+        return RecordedTransactionDialog::ask(this, m_model->api(), std::move(transaction));
     });
     m_model->setChangeConfirmation([this](double change, double total) { return confirmChange(change, total); });
     connect(m_model, &CashierModel::changed, this, &CashierPage::render);

@@ -21,13 +21,16 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-RecordedTransactionDialog::RecordedTransactionDialog(ApiClient api, QJsonObject transaction, QWidget *parent)
+RecordedTransactionDialog::RecordedTransactionDialog(ApiClient api, QJsonObject transaction, bool askIfLost,
+                                                     QWidget *parent)
     : QDialog(parent)
     , m_api(std::move(api))
     , m_transaction(std::move(transaction))
 {
     setObjectName(u"recordedTransactionDialog"_s);
-    setWindowTitle(u"Transaksi Sudah Tercatat"_s);
+    // Asking, the row is a candidate until the cashier says so.
+    const QString heading = askIfLost ? u"Transaksi Ditemukan di Riwayat"_s : u"Transaksi Sudah Tercatat"_s;
+    setWindowTitle(heading);
     setModal(true);
     setFixedWidth(480);
 
@@ -37,19 +40,22 @@ RecordedTransactionDialog::RecordedTransactionDialog(ApiClient api, QJsonObject 
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
     top->addWidget(new Icons::IconLabel(Icons::Info, 26, Theme::Ink), 0, Qt::AlignTop);
-    QLabel *title = Theme::headingLabel(u"Transaksi Sudah Tercatat"_s, 20, 900);
+    QLabel *title = Theme::headingLabel(heading, 20, 900);
     title->setObjectName(u"dialogTitle"_s);
     top->addWidget(title, 1);
     column->addLayout(top);
 
-    auto *message = new QLabel(Payments::recordedTransactionText(m_transaction));
+    auto *message = new QLabel(askIfLost ? Payments::foundTransactionText(m_transaction)
+                                         : Payments::recordedTransactionText(m_transaction));
     message->setObjectName(u"recordedMessage"_s);
     message->setWordWrap(true);
     message->setFont(Theme::body(14, 700));
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(message);
     auto *explanation = Theme::mutedLabel(
-        u"Server tidak menjawab saat pembayaran dikirim, tetapi pembayaran ini ditemukan di Riwayat Transaksi. Pembayaran tidak dikirim ulang agar tidak tercatat dua kali."_s);
+        askIfLost
+            ? u"Server tidak menjawab saat transaksi dikirim. Transaksi dengan pasien dan nominal yang sama ditemukan di Riwayat Transaksi. Jika ini transaksi yang tadi dikirim, pilih Selesai agar tidak tercatat dua kali. Jika ini transaksi lain (misalnya transaksi sebelumnya), pilih Bukan Transaksi Ini untuk mengirim ulang."_s
+            : u"Server tidak menjawab saat pembayaran dikirim, tetapi pembayaran ini ditemukan di Riwayat Transaksi. Pembayaran tidak dikirim ulang agar tidak tercatat dua kali."_s);
     explanation->setWordWrap(true);
     column->addWidget(explanation);
 
@@ -75,6 +81,21 @@ RecordedTransactionDialog::RecordedTransactionDialog(ApiClient api, QJsonObject 
         lines->addWidget(BillingWidgets::labelValue(row.label, row.value, 110, u"recordedLine"_s));
     column->addWidget(card);
 
+    if (askIfLost) {
+        auto *other = Theme::outlinedButton(u"Bukan Transaksi Ini"_s, Icons::Refresh);
+        other->setObjectName(u"notTheLostSaleButton"_s);
+        other->setAccessibleName(u"Bukan transaksi ini, kirim ulang transaksi yang tadi"_s);
+        other->setAutoDefault(false);
+        connect(other, &QPushButton::clicked, this, [this] {
+            if (!m_printing)
+                done(NotTheLostSale);
+        });
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(other);
+        column->addLayout(row);
+    }
+
     const BillingWidgets::PrintFoot foot = BillingWidgets::addPrintFoot(column, u"Cetak invoice transaksi ini"_s,
                                                                         u"Cetak kwitansi transaksi ini"_s);
     m_error = foot.error;
@@ -97,10 +118,22 @@ QCoro::Task<void> RecordedTransactionDialog::show(QWidget *parent, ApiClient api
     QPointer owner(parent);
     if (!owner)
         co_return;
-    QPointer dialog = new RecordedTransactionDialog(std::move(api), std::move(transaction), parent);
+    QPointer dialog = new RecordedTransactionDialog(std::move(api), std::move(transaction), false, parent);
     co_await openAndWait(dialog);
     if (owner && dialog)
         dialog->deleteLater();
+}
+
+QCoro::Task<bool> RecordedTransactionDialog::ask(QWidget *parent, ApiClient api, QJsonObject transaction)
+{
+    QPointer owner(parent);
+    if (!owner)
+        co_return true;
+    QPointer dialog = new RecordedTransactionDialog(std::move(api), std::move(transaction), true, parent);
+    const std::optional<int> result = co_await openAndWait(dialog);
+    if (owner && dialog)
+        dialog->deleteLater();
+    co_return result != NotTheLostSale;
 }
 
 QCoro::Task<void> RecordedTransactionDialog::print(bool receipt)

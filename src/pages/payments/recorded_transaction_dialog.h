@@ -11,18 +11,27 @@ class QPushButton;
 
 // Shown instead of a resend when a payment whose answer was lost turns out to be in the
 // transaction history already: "Transaksi ini sudah tercatat: …" with its number, time and
-// amount, and the invoice and receipt printed from the invoice's detail.
+// amount, and the invoice and receipt printed from the invoice's detail. For a sale at the
+// counter the history cannot tell an earlier sale of the same patient and amount from the lost
+// one, so there the cashier may answer "Bukan Transaksi Ini" and go on to send it again.
 class RecordedTransactionDialog final : public QDialog
 {
     Q_OBJECT
 
 public:
-    // transaction: a row of the transaction history.
-    RecordedTransactionDialog(ApiClient api, QJsonObject transaction, QWidget *parent = nullptr);
+    // What the dialog closed with when the cashier said the row is another sale.
+    static constexpr int NotTheLostSale = 2;
+
+    // transaction: a row of the transaction history. askIfLost: offer "Bukan Transaksi Ini".
+    RecordedTransactionDialog(ApiClient api, QJsonObject transaction, bool askIfLost = false,
+                              QWidget *parent = nullptr);
     ~RecordedTransactionDialog() override;
 
     // Opens the dialog over parent and completes when it is closed (or parent is gone).
     static QCoro::Task<void> show(QWidget *parent, ApiClient api, QJsonObject transaction);
+    // The same, offering "Bukan Transaksi Ini": false when the cashier chose it, true otherwise
+    // (closing the dialog in any other way keeps the row as the lost sale: nothing is resent).
+    static QCoro::Task<bool> ask(QWidget *parent, ApiClient api, QJsonObject transaction);
 
     const QJsonObject &transaction() const { return m_transaction; }
     bool isPrinting() const { return m_printing; }

@@ -73,10 +73,24 @@ QCoro::Task<std::optional<QJsonObject>> lookUpRecordedTransaction(ApiClient api,
     co_return findRecordedTransaction(readRecords(page.value(u"rows"_s)), lookup);
 }
 
+namespace {
+
+QString transactionSummary(const QJsonObject &transaction)
+{
+    return compactName(transaction.value(u"transaction_no"_s)) + u" · "_s +
+           fmtDateTime(transaction.value(u"event_at"_s)) + u" · "_s + idr(transaction.value(u"amount"_s));
+}
+
+} // namespace
+
 QString recordedTransactionText(const QJsonObject &transaction)
 {
-    return u"Transaksi ini sudah tercatat: "_s + compactName(transaction.value(u"transaction_no"_s)) + u" · "_s +
-           fmtDateTime(transaction.value(u"event_at"_s)) + u" · "_s + idr(transaction.value(u"amount"_s));
+    return u"Transaksi ini sudah tercatat: "_s + transactionSummary(transaction);
+}
+
+QString foundTransactionText(const QJsonObject &transaction)
+{
+    return u"Transaksi serupa: "_s + transactionSummary(transaction);
 }
 
 } // namespace Payments

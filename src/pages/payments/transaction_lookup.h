@@ -55,5 +55,8 @@ QCoro::Task<std::optional<QJsonObject>> lookUpRecordedTransaction(ApiClient api,
 
 // "Transaksi ini sudah tercatat: TRX-NVR-260007 · 14 Mar 2026, 10:22 · Rp 150.000".
 QString recordedTransactionText(const QJsonObject &transaction);
+// "Transaksi serupa: TRX-NVR-260007 · 14 Mar 2026, 10:22 · Rp 150.000", before the cashier has
+// said whether it is the lost one.
+QString foundTransactionText(const QJsonObject &transaction);
 
 } // namespace Payments

@@ -3,10 +3,13 @@
 
 #include "pages/invoices/billing_widgets.h"
 #include "pages/payments/payments_page.h"
+#include "pages/payments/recorded_transaction_dialog.h"
+#include "support/task_runner.h"
 #include "support/scripted_portal.h"
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMenu>
@@ -89,6 +92,42 @@ private Q_SLOTS:
         QCOMPARE(menuEntries(page, 0), (QStringList{u"Salin No. Transaksi"_s, u"Salin No. Invoice"_s, u"|"_s,
                                                     u"Cetak Invoice"_s, u"Cetak Kwitansi"_s}));
         QCOMPARE(menuEntries(page, 1), (QStringList{u"Salin No. Transaksi"_s, u"Salin No. Invoice"_s}));
+    }
+
+    // A sale found in the history after its answer was lost: the cashier says whether it is the
+    // lost one. Only "Bukan Transaksi Ini" answers no; Selesai and closing keep it as recorded.
+    void theCashierSaysWhetherTheFoundSaleIsTheLostOne_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<bool>("isTheLostSale");
+        QTest::newRow("Bukan Transaksi Ini") << u"notTheLostSaleButton"_s << false;
+        QTest::newRow("Selesai") << u"doneButton"_s << true;
+        QTest::newRow("Escape") << QString() << true;
+    }
+    void theCashierSaysWhetherTheFoundSaleIsTheLostOne()
+    {
+        QFETCH(QString, press);
+        QFETCH(bool, isTheLostSale);
+        m_portal = std::make_unique<ScriptedPortal>();
+        QWidget parent;
+        parent.resize(900, 700);
+        parent.show();
+        const QJsonObject row{{u"event_at"_s, u"2026-03-14 10:05:00"_s}, {u"transaction_no"_s, u"TRX-NVR-260032"_s},
+                              {u"display_invoice_no"_s, u"INV-NVR/26/00033"_s}, {u"patient_name"_s, u"Syifa Utami"_s},
+                              {u"no_rm"_s, u"240010"_s}, {u"methods"_s, u"CASH"_s}, {u"amount"_s, 175000},
+                              {u"invoice_id"_s, 33}};
+        auto asking = RecordedTransactionDialog::ask(&parent, ApiClient(m_portal->baseUrl(), u"token"_s), row);
+        RecordedTransactionDialog *dialog = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (dialog = parent.findChild<RecordedTransactionDialog *>()) && dialog->isVisible(); }, 2000));
+        if (const QString folder = qEnvironmentVariable("NOLVARI_SHOTS_DIR"); !folder.isEmpty())
+            dialog->grab().save(QDir(folder).filePath(u"recorded-sale-question.png"_s));
+        if (press.isEmpty())
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            dialog->findChild<QPushButton *>(press)->click();
+        const TaskResult<bool> answer = runTask(std::move(asking), 5s);
+        QVERIFY(answer.ok());
+        QCOMPARE(*answer.value, isTheLostSale);
     }
 };
 

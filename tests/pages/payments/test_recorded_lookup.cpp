@@ -81,6 +81,11 @@ public:
             rows.append(QJsonObject{{u"transaction_no"_s, u"TRX-EARLIER"_s}, {u"no_rm"_s, noRm},
                                     {u"amount"_s, 175000}, {u"event_at"_s, now(-10 * 60)}, {u"invoice_id"_s, 5},
                                     {u"outstanding_amount"_s, 175000}});
+            // A sale of the same patient and amount, paid in full, rung up at another counter.
+            if (otherCounterSale)
+                rows.append(QJsonObject{{u"transaction_no"_s, u"TRX-COUNTER-2"_s}, {u"no_rm"_s, noRm},
+                                        {u"amount"_s, 175000}, {u"event_at"_s, now(-5 * 60)},
+                                        {u"invoice_id"_s, 9}, {u"outstanding_amount"_s, 0}});
             return ScriptedAnswer::json(ok({{u"rows"_s, rows}, {u"total"_s, rows.size()}, {u"page"_s, 1}, {u"pages"_s, 1}}));
         });
     }
@@ -104,6 +109,7 @@ public:
     QList<QJsonObject> transactions;
     QStringList keys;
     int lostRequest = 1; // the request whose answer is lost, counted from 1
+    bool otherCounterSale = false;
     int lookups = 0;
     bool silentHistory = false;
 
@@ -117,6 +123,7 @@ struct Screen
 {
     QList<bool> resendQuestions;
     QList<QJsonObject> shownRecorded;
+    bool foundIsTheLostSale = true; // the cashier's answer to a row found for a lost sale
 };
 
 QCoro::Task<bool> askResend(std::shared_ptr<Screen> screen, bool same)
@@ -129,6 +136,12 @@ QCoro::Task<void> showRecorded(std::shared_ptr<Screen> screen, QJsonObject trans
 {
     screen->shownRecorded.append(transaction);
     co_return;
+}
+
+QCoro::Task<bool> askRecorded(std::shared_ptr<Screen> screen, QJsonObject transaction)
+{
+    screen->shownRecorded.append(transaction);
+    co_return screen->foundIsTheLostSale;
 }
 
 ApiClient clientFor(const ScriptedPortal &portal)
@@ -175,7 +188,7 @@ class TestRecordedLookup : public QObject
         auto model = std::make_unique<CashierModel>(clientFor(*m_portal));
         const std::shared_ptr<Screen> screen = m_screen;
         model->setResendConfirmation([screen](bool same) { return askResend(screen, same); });
-        model->setRecordedDisplay([screen](QJsonObject t) { return showRecorded(screen, std::move(t)); });
+        model->setRecordedDisplay([screen](QJsonObject t) { return askRecorded(screen, std::move(t)); });
         model->load();
         if (!QTest::qWaitFor([&] { return model->context() && !model->isLoadingServices(); }, 5000))
             return nullptr;
@@ -347,6 +360,42 @@ private Q_SLOTS:
         QCOMPARE(ledger.transactions.size(), 2);
         QCOMPARE(ledger.keys.size(), 3);
         QCOMPARE(ledger.keys.at(2), ledger.keys.at(1));
+    }
+
+    // The history cannot tell an identical sale from another counter from the lost one: the
+    // cashier is shown the row and says. Taken for the lost sale, nothing is sent; called another
+    // sale, the lost one is sent again with its key after the resend question.
+    void theCashierSaysWhetherAFoundSaleIsTheLostOne_data()
+    {
+        QTest::addColumn<bool>("isTheLostSale");
+        QTest::newRow("it is the lost sale") << true;
+        QTest::newRow("another sale") << false;
+    }
+    void theCashierSaysWhetherAFoundSaleIsTheLostOne()
+    {
+        QFETCH(bool, isTheLostSale);
+        Ledger ledger(*m_portal, Loss::BeforeRecording, cashierPath);
+        ledger.otherCounterSale = true;
+        m_screen->foundIsTheLostSale = isTheLostSale;
+        auto model = cashierModel();
+        QVERIFY(model);
+        QVERIFY(runTask(model->checkout(), 10s).ok());
+        QVERIFY(model->isCheckoutOutcomeUnknown());
+        QVERIFY(runTask(model->checkout(), 10s).ok());
+        QCOMPARE(m_screen->shownRecorded.size(), 1);
+        QCOMPARE(m_screen->shownRecorded.first().value(u"transaction_no"_s).toString(), u"TRX-COUNTER-2"_s);
+        if (isTheLostSale) {
+            QCOMPARE(ledger.keys.size(), 1);
+            QVERIFY(m_screen->resendQuestions.isEmpty());
+            QVERIFY(model->cart().isEmpty());
+            QVERIFY(model->pageMessage().startsWith(u"Transaksi ini sudah tercatat: TRX-COUNTER-2"_s));
+        } else {
+            QCOMPARE(m_screen->resendQuestions, QList<bool>{true});
+            QCOMPARE(ledger.keys.size(), 2);
+            QCOMPARE(ledger.keys.at(1), ledger.keys.at(0));
+            QCOMPARE(ledger.transactions.size(), 1);
+        }
+        QVERIFY(!model->isCheckoutOutcomeUnknown());
     }
 };
 
