@@ -4,34 +4,14 @@
 // its window only once the store has answered, as the program does, and draws a few lines of
 // text in two weights and sizes, the kind of text the login screen shows. Measured like the
 // floor (bench/startup.sh), it tells how much of the program's start-up any such program pays.
+#include "first_paint_window.h"
+
 #include <QApplication>
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <QWidget>
 #include <qt6keychain/keychain.h>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-class FirstPaintWindow final : public QWidget
-{
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QWidget::paintEvent(event);
-        if (!m_painted) {
-            m_painted = true;
-            QTimer::singleShot(0, qApp, &QApplication::quit);
-        }
-    }
-
-private:
-    bool m_painted = false;
-};
-
-} // namespace
 
 int main(int argc, char *argv[])
 {

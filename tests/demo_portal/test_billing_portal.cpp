@@ -395,6 +395,18 @@ private Q_SLOTS:
         const QJsonObject settled = dataOf(m_call->post(invoicesPath, body(price, price, QJsonValue()), m_owner));
         QCOMPARE(settled.value(u"status"_s).toString(), u"PAID"_s);
         QCOMPARE(settled.value(u"transaction_type"_s).toString(), u"LUNAS"_s);
+
+        // Saved again with its key after a lost answer: the first invoice comes back, no second
+        // one is made; the key with another bill is refused.
+        const QHash<QByteArray, QByteArray> key{{"Idempotency-Key", "tagihan-7f3c"}};
+        const qint64 before = db().count(u"invoices"_s);
+        const QJsonObject first = dataOf(m_call->post(invoicesPath, body(price, 100000, QJsonValue()), m_owner, key));
+        const QJsonObject again = dataOf(m_call->post(invoicesPath, body(price, 100000, QJsonValue()), m_owner, key));
+        QCOMPARE(again.value(u"invoice_no"_s), first.value(u"invoice_no"_s));
+        QCOMPARE(db().count(u"invoices"_s), before + 1);
+        EXPECT_REFUSED(m_call->post(invoicesPath, body(price, 50000, QJsonValue()), m_owner, key), 422,
+                       u"idempotency_key_reused"_s);
+        QCOMPARE(db().count(u"invoices"_s), before + 1);
     }
 
     // ---- expenses ------------------------------------------------------------------------------

@@ -6,14 +6,13 @@
 #include "portal_auth.h"
 #include "patients_endpoint.h"
 #include "portal_context.h"
+#include "portal_idempotency.h"
 #include "portal_input.h"
 #include "portal_json.h"
 #include "portal_router.h"
 #include "services_endpoint.h"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QRegularExpression>
 #include <algorithm>
 #include <tuple>
@@ -229,40 +228,22 @@ QDate dueDateOf(const QJsonObject &body, const QDate &today)
     return due;
 }
 
-QString fingerprintOf(const QJsonObject &body)
-{
-    // QJsonObject keeps its keys sorted, so the same payload always gives the same bytes.
-    return QString::fromLatin1(QCryptographicHash::hash(QJsonDocument(body).toJson(QJsonDocument::Compact),
-                                                        QCryptographicHash::Sha256)
-                                   .toHex());
-}
-
 PortalReply checkout(PortalContext &context, const PortalRequest &request, const QJsonObject &body)
 {
     const SignedInEmployee signedIn =
         PortalAuth::requirePermission(context, request, u"transactions"_s, featureLabel);
     PortalDatabase &db = context.db();
 
-    // A resend of a checkout whose answer was lost gets the first answer and records nothing; the
-    // same key with another payload is a fault of the client, never a second sale. The key is
-    // looked up inside this request's write transaction, so that of two requests with one key the
-    // second sees the first one's sale.
-    const QString key = QString::fromUtf8(request.header("idempotency-key")).trimmed();
-    const QString fingerprint = fingerprintOf(body);
-    if (key.size() > CashierEndpoint::maxIdempotencyKeyLength)
-        throw PortalError(422, u"invalid_idempotency_key"_s, u"Idempotency-Key terlalu panjang."_s);
-    if (!key.isEmpty()) {
-        if (const std::optional<QJsonObject> earlier =
-                db.row(u"SELECT employee_id, fingerprint, answer FROM idempotency_keys WHERE scope = ? AND key = ?"_s,
-                       {checkoutScope, key})) {
-            if (idOf(*earlier, u"employee_id"_s) == signedIn.employee.id &&
-                earlier->value(u"fingerprint"_s).toString() == fingerprint)
-                return {200, QJsonDocument::fromJson(earlier->value(u"answer"_s).toString().toUtf8()).object()};
-            refuse(u"idempotency_key_reused"_s,
-                   u"Idempotency-Key ini sudah dipakai untuk transaksi lain. Muat ulang Kasir / Transaksi lalu "
-                   "ulangi transaksi."_s);
-        }
-    }
+    // A resend of a checkout whose answer was lost gets the first answer and records nothing;
+    // the same key with another payload is a fault of the client, never a second sale.
+    const PortalIdempotency::Claim claim{checkoutScope,
+                                         PortalIdempotency::keyOf(request, CashierEndpoint::maxIdempotencyKeyLength),
+                                         PortalIdempotency::fingerprintOf(body), signedIn.employee.id};
+    if (std::optional<PortalReply> first = PortalIdempotency::replay(
+            db, claim,
+            u"Idempotency-Key ini sudah dipakai untuk transaksi lain. Muat ulang Kasir / Transaksi lalu "
+            "ulangi transaksi."_s))
+        return *first;
 
     const std::optional<QJsonObject> openShift = CashierShiftEndpoint::openShiftOf(db, signedIn.employee.id);
     if (!openShift)
@@ -373,14 +354,7 @@ PortalReply checkout(PortalContext &context, const PortalRequest &request, const
         {u"quote"_s, quote.toJson()},
     };
     const PortalReply reply = PortalReply::data(data);
-    if (!key.isEmpty())
-        db.insert(u"idempotency_keys"_s,
-                  {{u"scope"_s, checkoutScope},
-                   {u"key"_s, key},
-                   {u"employee_id"_s, signedIn.employee.id},
-                   {u"fingerprint"_s, fingerprint},
-                   {u"created_at"_s, portaljson::dateTimeText(now)},
-                   {u"answer"_s, QString::fromUtf8(QJsonDocument(reply.body).toJson(QJsonDocument::Compact))}});
+    PortalIdempotency::remember(db, claim, reply, now);
     return reply;
 }
 

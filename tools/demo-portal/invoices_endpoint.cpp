@@ -5,6 +5,7 @@
 #include "payments_endpoint.h"
 #include "portal_auth.h"
 #include "portal_context.h"
+#include "portal_idempotency.h"
 #include "portal_input.h"
 #include "portal_json.h"
 #include "portal_router.h"
@@ -18,6 +19,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString invoicesPath = u"/api/v1/ms/invoices"_s;
+const QString invoiceScope = u"invoices.create"_s;
 constexpr double tolerance = 0.005;
 constexpr int maxItems = 50;
 
@@ -50,6 +52,12 @@ PortalReply createInvoice(PortalContext &context, const PortalRequest &request)
     const SignedInEmployee signedIn = PortalAuth::requirePermission(context, request, u"invoices"_s, u"Buat Tagihan"_s);
     PortalDatabase &db = context.db();
     const QJsonObject body = request.jsonBody();
+    const PortalIdempotency::Claim claim{
+        invoiceScope, PortalIdempotency::keyOf(request, InvoicesEndpoint::maxIdempotencyKeyLength),
+        PortalIdempotency::fingerprintOf(body), signedIn.employee.id};
+    if (std::optional<PortalReply> first = PortalIdempotency::replay(
+            db, claim, u"Idempotency-Key ini sudah dipakai untuk tagihan lain. Tutup form tagihan lalu ulangi."_s))
+        return *first;
 
     const QString noRm = text(body.value(u"no_rm"_s), u"No. RM"_s, codeLength).trimmed();
     text(body.value(u"patient_name"_s), u"Nama pasien"_s, nameLength);
@@ -119,7 +127,9 @@ PortalReply createInvoice(PortalContext &context, const PortalRequest &request)
     // Paid before the system and not yet settled: an installment; settled at once: paid in full.
     const qint64 id = BillingRecords::createInvoice(db, *patient, items, settled ? u"LUNAS"_s : u"CICILAN"_s, now,
                                                     due, 0, extra);
-    return PortalReply::data(*PaymentsEndpoint::invoiceDetail(db, id));
+    const PortalReply reply = PortalReply::data(*PaymentsEndpoint::invoiceDetail(db, id));
+    PortalIdempotency::remember(db, claim, reply, now);
+    return reply;
 }
 
 } // namespace

@@ -4,13 +4,12 @@
 #include "cashier_shift_endpoint.h"
 #include "portal_auth.h"
 #include "portal_context.h"
+#include "portal_idempotency.h"
 #include "portal_input.h"
 #include "portal_json.h"
 #include "portal_router.h"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -147,13 +146,6 @@ PortalReply paymentsGet(PortalContext &context, const PortalRequest &request)
 
 // ---- posting a payment ------------------------------------------------------------------------
 
-QString fingerprintOf(const QJsonObject &body)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(QJsonDocument(body).toJson(QJsonDocument::Compact), QCryptographicHash::Sha256)
-            .toHex());
-}
-
 PortalReply postPayment(PortalContext &context, const PortalRequest &request)
 {
     const SignedInEmployee signedIn =
@@ -161,24 +153,13 @@ PortalReply postPayment(PortalContext &context, const PortalRequest &request)
     PortalDatabase &db = context.db();
     const QJsonObject body = request.jsonBody();
 
-    // A resend whose first answer was lost gets that answer and records nothing; the key with
-    // another payment is a fault of the client. Looked up inside this request's write
-    // transaction, so that of two requests with one key the second sees the first one's payment.
-    const QString key = QString::fromUtf8(request.header("idempotency-key")).trimmed();
-    if (key.size() > PaymentsEndpoint::maxIdempotencyKeyLength)
-        throw PortalError(422, u"invalid_idempotency_key"_s, u"Idempotency-Key terlalu panjang."_s);
-    const QString fingerprint = fingerprintOf(body);
-    if (!key.isEmpty()) {
-        if (const std::optional<QJsonObject> earlier =
-                db.row(u"SELECT employee_id, fingerprint, answer FROM idempotency_keys WHERE scope = ? AND key = ?"_s,
-                       {paymentScope, key})) {
-            if (portaljson::integer(earlier->value(u"employee_id"_s)) == signedIn.employee.id &&
-                earlier->value(u"fingerprint"_s).toString() == fingerprint)
-                return {200, QJsonDocument::fromJson(earlier->value(u"answer"_s).toString().toUtf8()).object()};
-            refuse(u"idempotency_key_reused"_s,
-                   u"Idempotency-Key ini sudah dipakai untuk pembayaran lain. Tutup dialog pembayaran lalu ulangi."_s);
-        }
-    }
+    // A resend whose first answer was lost gets that answer and records nothing.
+    const PortalIdempotency::Claim claim{paymentScope,
+                                         PortalIdempotency::keyOf(request, PaymentsEndpoint::maxIdempotencyKeyLength),
+                                         PortalIdempotency::fingerprintOf(body), signedIn.employee.id};
+    if (std::optional<PortalReply> first = PortalIdempotency::replay(
+            db, claim, u"Idempotency-Key ini sudah dipakai untuk pembayaran lain. Tutup dialog pembayaran lalu ulangi."_s))
+        return *first;
 
     const std::optional<QJsonObject> shift = CashierShiftEndpoint::openShiftOf(db, signedIn.employee.id);
     if (!shift)
@@ -219,14 +200,7 @@ PortalReply postPayment(PortalContext &context, const PortalRequest &request)
     payment.insert(u"invoice_status"_s, BillingRecords::invoice(db, invoiceId)->value(u"status"_s));
 
     const PortalReply reply = PortalReply::data(payment);
-    if (!key.isEmpty())
-        db.insert(u"idempotency_keys"_s,
-                  {{u"scope"_s, paymentScope},
-                   {u"key"_s, key},
-                   {u"employee_id"_s, signedIn.employee.id},
-                   {u"fingerprint"_s, fingerprint},
-                   {u"created_at"_s, portaljson::dateTimeText(now)},
-                   {u"answer"_s, QString::fromUtf8(QJsonDocument(reply.body).toJson(QJsonDocument::Compact))}});
+    PortalIdempotency::remember(db, claim, reply, now);
     return reply;
 }
 

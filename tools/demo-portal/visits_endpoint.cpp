@@ -4,13 +4,12 @@
 #include "patients_endpoint.h"
 #include "portal_auth.h"
 #include "portal_context.h"
+#include "portal_idempotency.h"
 #include "portal_input.h"
 #include "portal_json.h"
 #include "portal_router.h"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QSet>
 #include <algorithm>
 
@@ -139,31 +138,18 @@ PortalReply visitsPost(PortalContext &context, const PortalRequest &request)
         throw PortalError(422, u"invalid_source_method"_s,
                           u"Cara pendaftaran harus KIP_SCAN atau MANUAL_PATIENT."_s);
 
-    // A check-in sent again because its answer was lost gets the first answer; the key is looked
-    // up inside this request's write transaction, so two sends never make two visits.
-    const QString key = QString::fromUtf8(request.header("idempotency-key")).trimmed();
-    if (key.size() > VisitsEndpoint::maxIdempotencyKeyLength)
-        throw PortalError(422, u"invalid_idempotency_key"_s, u"Idempotency-Key terlalu panjang."_s);
-    const QJsonObject normalized{
-        {u"no_rm"_s, noRm}, {u"registration_mode"_s, mode}, {u"source_method"_s, method}};
-    const QString fingerprint =
-        QString::fromLatin1(QCryptographicHash::hash(QJsonDocument(normalized).toJson(QJsonDocument::Compact),
-                                                     QCryptographicHash::Sha256)
-                                .toHex());
-    if (!key.isEmpty()) {
-        if (const std::optional<QJsonObject> earlier = db.row(
-                u"SELECT employee_id, fingerprint, answer FROM idempotency_keys WHERE scope = ? AND key = ?"_s,
-                {idempotencyScope, key})) {
-            if (earlier->value(u"employee_id"_s).toInteger() == signedIn.employee.id &&
-                earlier->value(u"fingerprint"_s).toString() == fingerprint)
-                return {200,
-                        QJsonDocument::fromJson(earlier->value(u"answer"_s).toString().toUtf8()).object()};
-            throw PortalError(
-                422, u"idempotency_key_reused"_s,
-                u"Idempotency-Key ini sudah dipakai untuk kunjungan lain. Tutup dialog lalu ulangi "
-                "pendaftaran kunjungan."_s);
-        }
-    }
+    // A check-in sent again because its answer was lost gets the first answer: two sends never
+    // make two visits.
+    const PortalIdempotency::Claim claim{
+        idempotencyScope, PortalIdempotency::keyOf(request, VisitsEndpoint::maxIdempotencyKeyLength),
+        PortalIdempotency::fingerprintOf(
+            {{u"no_rm"_s, noRm}, {u"registration_mode"_s, mode}, {u"source_method"_s, method}}),
+        signedIn.employee.id};
+    if (std::optional<PortalReply> first = PortalIdempotency::replay(
+            db, claim,
+            u"Idempotency-Key ini sudah dipakai untuk kunjungan lain. Tutup dialog lalu ulangi "
+            "pendaftaran kunjungan."_s))
+        return *first;
 
     const QJsonObject patient = requirePatient(db, noRm);
     const QDateTime now = context.now();
@@ -186,15 +172,7 @@ PortalReply visitsPost(PortalContext &context, const PortalRequest &request)
          {u"created_at"_s, portaljson::dateTimeText(now)}});
     const PortalReply reply = PortalReply::data(
         db.row(u"SELECT %1 FROM visits WHERE id = ?"_s.arg(visitColumns), {id}).value_or(QJsonObject()));
-    if (!key.isEmpty())
-        db.insert(
-            u"idempotency_keys"_s,
-            {{u"scope"_s, idempotencyScope},
-             {u"key"_s, key},
-             {u"employee_id"_s, signedIn.employee.id},
-             {u"fingerprint"_s, fingerprint},
-             {u"created_at"_s, portaljson::dateTimeText(now)},
-             {u"answer"_s, QString::fromUtf8(QJsonDocument(reply.body).toJson(QJsonDocument::Compact))}});
+    PortalIdempotency::remember(db, claim, reply, now);
     return reply;
 }
 

@@ -47,9 +47,12 @@ QCoro::Task<QJsonObject> postInvoicePayment(ApiClient api, QJsonObject body, QSt
     return dataOf(api.post(paymentsPath, JsonBody(std::move(body)), std::move(headers)));
 }
 
-QCoro::Task<QJsonObject> createInvoice(ApiClient api, QJsonObject body)
+QCoro::Task<QJsonObject> createInvoice(ApiClient api, QJsonObject body, QString idempotencyKey)
 {
-    return dataOf(api.post(invoicesPath, JsonBody(std::move(body))));
+    ApiHeaders headers;
+    if (!idempotencyKey.isEmpty())
+        headers.append({QByteArrayLiteral("Idempotency-Key"), idempotencyKey.toLatin1()});
+    return dataOf(api.post(invoicesPath, JsonBody(std::move(body)), std::move(headers)));
 }
 
 } // namespace Billing

@@ -26,6 +26,8 @@ QCoro::Task<QJsonObject> transactionsPage(ApiClient api, QString search, int pag
 // of the same payment come back with the first answer instead of a second payment.
 QCoro::Task<QJsonObject> postInvoicePayment(ApiClient api, QJsonObject body, QString idempotencyKey);
 // Creates an invoice by hand.
-QCoro::Task<QJsonObject> createInvoice(ApiClient api, QJsonObject body);
+// A save sent again after a lost answer carries the same key, so that the portal answers with the
+// invoice it made instead of making a second one.
+QCoro::Task<QJsonObject> createInvoice(ApiClient api, QJsonObject body, QString idempotencyKey);
 
 } // namespace Billing

@@ -1,10 +1,12 @@
 #include "pages/invoices/confirm_dialog.h"
 
 #include "pages/cashier_shift/shift_dialog_parts.h"
+#include "ui/dialog_await.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -56,4 +58,14 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, const QS
     // The safe answer has the focus: Enter does not void or resend by accident.
     no->setFocus();
     ShiftDialogParts::fitHeightToWidth(this);
+}
+
+QCoro::Task<bool> confirmClosingUnanswered(QWidget *parent, QString title, QString text)
+{
+    QPointer owner(parent);
+    QPointer dialog = new ConfirmDialog(title, text, u"Kembali"_s, u"Tutup"_s, Icons::Warning, false, parent);
+    const std::optional<int> result = co_await openAndWait(dialog);
+    if (dialog)
+        dialog->deleteLater();
+    co_return owner && result == QDialog::Accepted;
 }

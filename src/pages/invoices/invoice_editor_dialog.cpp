@@ -4,6 +4,7 @@
 #include "core/format/format.h"
 #include "pages/cashier/affix_line_edit.h"
 #include "pages/invoices/billing_requests.h"
+#include "pages/invoices/confirm_dialog.h"
 #include "pages/invoices/date_pick_dialog.h"
 #include "pages/invoices/invoice_pickers.h"
 #include "pages/invoices/billing_widgets.h"
@@ -262,9 +263,29 @@ void InvoiceEditorDialog::setPickers(Picker patient, Picker service, DatePicker 
 void InvoiceEditorDialog::reject()
 {
     // The invoice on its way is not left behind unseen.
-    if (m_saving)
+    if (m_saving || m_askingToClose)
         return;
+    // A save whose answer was lost may have made the invoice: closing is a choice.
+    if (m_key.isOutcomeUnknown()) {
+        QCoro::connect(confirmClose(), this, [] {});
+        return;
+    }
     QDialog::reject();
+}
+
+QCoro::Task<void> InvoiceEditorDialog::confirmClose()
+{
+    QPointer self(this);
+    m_askingToClose = true;
+    QCoro::Task<bool> asking = confirmClosingUnanswered(
+        this, u"Tutup Form Tagihan?"_s,
+        u"Server belum menjawab penyimpanan tagihan ini, jadi belum pasti apakah tagihan sudah dibuat. Setelah form ditutup, periksa daftar tagihan sebelum membuatnya lagi."_s);
+    const bool close = co_await std::move(asking);
+    if (!self)
+        co_return;
+    m_askingToClose = false;
+    if (close && !m_saving)
+        QDialog::reject();
 }
 
 QString InvoiceEditorDialog::summaryText() const
@@ -446,16 +467,25 @@ QCoro::Task<void> InvoiceEditorDialog::save()
     m_error.clear();
     render();
     QJsonObject body = Billing::createInvoiceBody(m_form);
+    const QString key = m_key.keyFor(body);
     const ApiClient api = m_api;
     bool created = false;
     try {
-        co_await Billing::createInvoice(api, std::move(body));
+        co_await Billing::createInvoice(api, std::move(body), key);
         created = true;
     } catch (const std::exception &error) {
         if (!self)
             co_return;
         m_error = ::errorText(error);
+        if (CheckoutKey::isUnknownOutcome(error)) {
+            m_key.lost();
+            m_error += u"\nTagihan mungkin sudah dibuat walaupun server tidak menjawab. Tekan Simpan Tagihan lagi tanpa mengubah isian: tagihan yang sama dikirim ulang dengan kode yang sama sehingga tidak dibuat dua kali."_s;
+        } else {
+            m_key.answered(key);
+        }
     }
+    if (created)
+        m_key.succeeded();
     if (!self)
         co_return;
     m_saving = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/api_client.h"
+#include "pages/cashier/checkout_key.h"
 #include "pages/invoices/invoice_form.h"
 
 #include <QCoroTask>
@@ -35,6 +36,8 @@ public:
 
     const Billing::InvoiceForm &form() const { return m_form; }
     bool isSaving() const { return m_saving; }
+    // The last save got no answer: the invoice may have been made.
+    bool isOutcomeUnknown() const { return m_key.isOutcomeUnknown(); }
     const QString &errorMessage() const { return m_error; }
     // The summary box's lines, as shown.
     QString summaryText() const;
@@ -52,6 +55,7 @@ private:
     QCoro::Task<std::optional<QJsonObject>> openPatientPicker();
     QCoro::Task<std::optional<QJsonObject>> openServicePicker();
     QCoro::Task<std::optional<QDate>> openDatePicker(QDate start);
+    QCoro::Task<void> confirmClose();
     void render();
 
     ApiClient m_api;
@@ -62,6 +66,8 @@ private:
     Billing::InvoiceForm m_form;
     bool m_saving = false;
     bool m_picking = false;
+    bool m_askingToClose = false;
+    CheckoutKey m_key;
     QString m_error;
 
     QPushButton *m_patientField = nullptr;

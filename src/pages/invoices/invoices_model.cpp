@@ -436,8 +436,11 @@ QCoro::Task<void> InvoicesModel::createInvoice()
     if (!self)
         co_return;
     endAction();
-    if (!created)
+    if (!created) {
+        // A save whose answer was lost may have made the invoice: the list shows what is there.
+        startLoad(std::nullopt, true);
         co_return;
+    }
     Q_EMIT noticePosted(u"Tagihan baru berhasil disimpan."_s);
     m_view = Billing::UnpaidView;
     startLoad(1, true);

@@ -223,17 +223,14 @@ QCoro::Task<void> PaymentDialog::confirmClose()
 {
     QPointer self(this);
     m_askingToClose = true;
-    QPointer dialog = new ConfirmDialog(
-        u"Tutup Pembayaran?"_s,
-        u"Server belum menjawab pengiriman pembayaran ini, jadi belum pasti apakah pembayaran sudah tercatat. Setelah dialog ditutup, periksa sisa tagihan dan Riwayat Transaksi sebelum mengulang pembayaran."_s,
-        u"Kembali"_s, u"Tutup"_s, Icons::Warning, false, this);
-    const std::optional<int> result = co_await openAndWait(dialog);
-    if (dialog)
-        dialog->deleteLater();
+    QCoro::Task<bool> asking = confirmClosingUnanswered(
+        this, u"Tutup Pembayaran?"_s,
+        u"Server belum menjawab pengiriman pembayaran ini, jadi belum pasti apakah pembayaran sudah tercatat. Setelah dialog ditutup, periksa sisa tagihan dan Riwayat Transaksi sebelum mengulang pembayaran."_s);
+    const bool close = co_await std::move(asking);
     if (!self)
         co_return;
     m_askingToClose = false;
-    if (result == QDialog::Accepted && !m_model->isSaving())
+    if (close && !m_model->isSaving())
         QDialog::reject();
 }
 

@@ -361,6 +361,35 @@ private Q_SLOTS:
         QVERIFY(!model->isBusy());
     }
 
+    // A new invoice: saved, the notice and the unpaid list from its first page; the form closed
+    // without saving (perhaps after a save whose answer was lost), the list is read again, quietly.
+    void theListFollowsTheInvoiceForm_data()
+    {
+        QTest::addColumn<bool>("created");
+        QTest::newRow("saved") << true;
+        QTest::newRow("closed") << false;
+    }
+    void theListFollowsTheInvoiceForm()
+    {
+        QFETCH(bool, created);
+        int lists = 0;
+        m_portal->scriptHandler("GET", paymentsPath, [&lists](const RecordedRequest &) {
+            ++lists;
+            return ScriptedAnswer::json(page({invoice(1, u"CICILAN"_s, 900000, 300000)}, 1, 1, 1));
+        });
+        auto model = makeModel();
+        model->reload();
+        QVERIFY(settle(*model));
+        model->setInvoiceCreator([created]() -> QCoro::Task<bool> { co_return created; });
+        QStringList notices;
+        connect(model.get(), &InvoicesModel::noticePosted, this, [&notices](const QString &text) { notices.append(text); });
+        QVERIFY(runTask(model->createInvoice(), 5s).ok());
+        QVERIFY(settle(*model));
+        QCOMPARE(lists, 2);
+        QCOMPARE(notices, created ? QStringList{u"Tagihan baru berhasil disimpan."_s} : QStringList());
+        QVERIFY(!model->isBusy());
+    }
+
     void aSettledRowCannotBePaid()
     {
         auto model = makeModel(false);

@@ -414,6 +414,47 @@ private Q_SLOTS:
         QCOMPARE(body.value(u"no_rm"_s).toString(), u"240001"_s);
     }
 
+    // A save whose answer was lost is sent again with the same key (the portal answers with the
+    // invoice it made), and closing the form in between is a choice.
+    void aLostSaveIsSentAgainWithItsKey()
+    {
+        m_portal->scriptSequence("POST", invoicesPath,
+                                 {ScriptedAnswer::neverRespond(), ScriptedAnswer::json(answer(detail(40, {})))});
+        ApiClientOptions options;
+        options.responseStartTimeout = 700ms;
+        InvoiceEditorDialog dialog(ApiClient(m_portal->baseUrl(), u"token"_s, options));
+        const QJsonObject patient{{u"no_rm"_s, u"240001"_s}, {u"nama_pasien"_s, u"Alya Putri"_s}};
+        const QJsonObject service{{u"id"_s, 7}, {u"service_name"_s, u"Terapi Wicara"_s},
+                                  {u"service_code"_s, u"TW01"_s}, {u"base_price"_s, 150000}};
+        dialog.setPickers([patient] { return picked(patient); }, [service] { return picked(service); },
+                          [](QDate) { return pickedDate(std::nullopt); });
+        dialog.show();
+        child<QPushButton>(dialog, u"patientField"_s)->click();
+        QVERIFY(QTest::qWaitFor([&] { return dialog.form().patient.has_value(); }, 2000));
+        child<QPushButton>(dialog, u"serviceField"_s)->click();
+        QVERIFY(QTest::qWaitFor([&] { return dialog.form().service.has_value(); }, 2000));
+
+        child<QPushButton>(dialog, u"saveInvoiceButton"_s)->click();
+        QVERIFY(QTest::qWaitFor([&] { return !dialog.isSaving() && dialog.isOutcomeUnknown(); }, 5000));
+        QVERIFY(dialog.errorMessage().contains(u"Tagihan mungkin sudah dibuat"_s));
+
+        static_cast<QDialog &>(dialog).reject();
+        QDialog *question = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (question = dialog.findChild<QDialog *>(u"confirmDialog"_s)) && question->isVisible(); }, 2000));
+        QCOMPARE(child<QLabel>(*question, u"dialogTitle"_s)->text(), u"Tutup Form Tagihan?"_s);
+        child<QPushButton>(*question, u"noButton"_s)->click(); // "Kembali"
+        QTest::qWait(50);
+        QVERIFY(dialog.isVisible());
+
+        child<QPushButton>(dialog, u"saveInvoiceButton"_s)->click();
+        QVERIFY(QTest::qWaitFor([&] { return dialog.result() == QDialog::Accepted; }, 5000));
+        const QList<RecordedRequest> saves = m_portal->requestsTo(invoicesPath);
+        QCOMPARE(saves.size(), 2);
+        QVERIFY(!saves.first().header("Idempotency-Key").isEmpty());
+        QCOMPARE(saves.last().header("Idempotency-Key"), saves.first().header("Idempotency-Key"));
+        QCOMPARE(*saves.last().json, *saves.first().json);
+    }
+
     void aClearedDueDateIsSentAsNull()
     {
         m_portal->onPost(invoicesPath, ScriptedAnswer::json(failure(u"price_mismatch"_s, u"Harga berubah."_s), 422));
