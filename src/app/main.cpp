@@ -20,11 +20,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Restores the stored pairing; whatever goes wrong, the program reaches a screen.
+// Restores the stored pairing; whatever goes wrong, the program reaches a screen. The portal is
+// asked about the pairing only once that screen takes input (below), never twice.
 QCoro::Task<void> restoreOrRecover(SessionController *controller)
 {
     try {
-        co_await controller->restore();
+        QCoro::Task<void> restoring = controller->restoreStored();
+        co_await std::move(restoring);
     } catch (const std::exception &error) {
         controller->recoverFromStartupFailure(errorText(error));
     }

@@ -405,6 +405,9 @@ void MainShell::showEvent(QShowEvent *event)
 
 void MainShell::select(const QString &key)
 {
+    // The entry on show keeps its page: a second click must not drop a sale half rung up.
+    if (key == m_selectedKey && m_page)
+        return;
     m_selectedKey = key;
     showCurrent();
 }

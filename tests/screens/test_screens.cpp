@@ -377,6 +377,11 @@ private Q_SLOTS:
         auto *shell = m_root->findChild<MainShell *>();
         shell->select(u"cashier"_s);
         QPointer<QWidget> firstCashier = shell->currentPage();
+        // The entry on show chosen again keeps its page (and a sale half rung up on it).
+        shell->select(u"cashier"_s);
+        QTest::qWait(20);
+        QVERIFY(!firstCashier.isNull());
+        QCOMPARE(shell->currentPage(), firstCashier.data());
         shell->select(u"invoices"_s);
         QCOMPARE(child<QLabel>(u"topBarTitle"_s)->text(), u"Tagihan"_s);
         shell->select(u"cashier"_s);

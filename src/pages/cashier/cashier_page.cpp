@@ -201,7 +201,9 @@ QCoro::Task<void> CashierPage::pickService()
 
 QCoro::Task<void> CashierPage::openCashierSettings()
 {
-    if (!m_canChangeSettings)
+    // Without the context the clinic's settings are unknown: the form would show the defaults,
+    // and saving them would switch points off for the whole clinic.
+    if (!m_canChangeSettings || !m_model->context())
         co_return;
     QPointer self(this);
     QPointer dialog =
@@ -522,6 +524,8 @@ void CashierPage::renderHeader()
     const bool canTransact = m_model->cashierCanTransact();
     m_shiftPill->setStatus(canTransact ? u"SHIFT AKTIF"_s : u"SHIFT TERKUNCI"_s, canTransact, !canTransact);
     m_newTransactionButton->setEnabled(canTransact && !m_model->isCheckingOut());
+    if (m_settingsButton)
+        m_settingsButton->setEnabled(m_model->context().has_value());
     m_messageLabel->setText(m_model->pageMessage());
     m_messageBox->setVisible(!m_model->pageMessage().isEmpty());
 }

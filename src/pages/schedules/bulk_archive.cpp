@@ -157,12 +157,13 @@ QCoro::Task<void> BulkArchiveModel::load()
             if (noRm.isEmpty())
                 continue;
             for (int page = 1, pages = 1;; ++page) {
+                // A patient whose last page is in is complete, whatever the count has reached.
+                if (page > pages)
+                    break;
                 if (collected.size() >= bulkLoadLimit || page > bulkPageLimit) {
                     m_truncated = true;
                     break;
                 }
-                if (page > pages)
-                    break;
                 const ApiQuery query{{u"mode"_s, u"patient_detail"_s}, {u"no_rm"_s, noRm},
                                      {u"page"_s, QString::number(page)}, {u"limit"_s, u"50"_s}};
                 const QJsonObject read = co_await m_api.get(schedulesPath, query);

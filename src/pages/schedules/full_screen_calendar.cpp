@@ -513,10 +513,10 @@ void ScheduleSettingsDialog::render()
     m_switch->setChecked(m_sundayEnabled);
     m_switch->blockSignals(false);
     m_switch->setEnabled(!isSaving());
-    m_switch->setAccessibleDescription(m_subtitle->text());
     m_subtitle->setText(m_sundayEnabled
                             ? u"Aktif: jadwal manual dan Jadwal Tetap boleh dibuat pada hari Minggu."_s
                             : u"Nonaktif: jadwal baru hari Minggu ditolak. Jadwal lama tetap dipertahankan sebagai histori."_s);
+    m_switch->setAccessibleDescription(m_subtitle->text());
     refreshActions();
 }
 

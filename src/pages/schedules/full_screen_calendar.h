@@ -132,6 +132,7 @@ public:
 
 protected:
     void startSave() override;
+    void savingChanged() override { render(); }
 
 private:
     void render();

@@ -19,16 +19,19 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace schedules {
 
-PatientPicker::PatientPicker(ApiClient api, QWidget *parent)
+PatientPicker::PatientPicker(ApiClient api, PickerFor use, QWidget *parent)
     : QDialog(parent)
     , m_api(std::move(api))
+    , m_use(use)
     , m_search(new SearchToolbar(u"Cari No. RM atau nama pasien..."_s))
     , m_body(new QStackedWidget)
     , m_loadingView(new QWidget)
     , m_errorView(new ErrorState(QString(), [this] { search(); }))
     , m_list(new OptionList)
     , m_empty(new EmptyState(u"Data pasien tidak ditemukan"_s,
-                             u"Daftar ini memakai sumber Data Pasien Vevozivi Reruvo yang terhubung langsung ke Rekam Medis."_s,
+                             use == PickerFor::RecurringPlan
+                                 ? u"Pasien diambil dari Data Pasien Vevozivi Reruvo / Rekam Medis."_s
+                                 : u"Daftar ini memakai sumber Data Pasien Vevozivi Reruvo yang terhubung langsung ke Rekam Medis."_s,
                              Icons::Person))
 {
     setObjectName(u"schedulePatientPicker"_s);
@@ -46,7 +49,8 @@ PatientPicker::PatientPicker(ApiClient api, QWidget *parent)
                           static_cast<QWidget *>(m_empty)})
         m_body->addWidget(view);
 
-    layOutPicker(this, u"Pilih Pasien dari Data Pasien"_s, m_search, m_body, {760, 520});
+    layOutPicker(this, use == PickerFor::RecurringPlan ? u"Pilih Pasien"_s : u"Pilih Pasien dari Data Pasien"_s,
+                 m_search, m_body, {760, 520});
     connect(m_search, &SearchToolbar::searched, this, &PatientPicker::search);
     connect(m_list, &OptionList::picked, this, [this](const QJsonObject &patient) {
         if (m_selected)
@@ -74,7 +78,8 @@ QCoro::Task<void> PatientPicker::load()
     render();
     const ApiClient api = m_api;
     try {
-        QList<QJsonObject> rows = co_await searchSchedulePatients(api, m_search->text(), 30);
+        QList<QJsonObject> rows =
+            co_await searchSchedulePatients(api, m_search->text(), m_use == PickerFor::RecurringPlan ? 40 : 30);
         if (!self || sequence != m_sequence)
             co_return;
         m_rows = std::move(rows);
@@ -106,7 +111,7 @@ void PatientPicker::render()
     QList<OptionList::Entry> entries;
     entries.reserve(m_rows.size());
     for (const QJsonObject &patient : std::as_const(m_rows))
-        entries.append({compactName(patient.value(u"nama_pasien"_s)), patientSubtitle(patient), QString(), false, patient});
+        entries.append({compactName(patient.value(u"nama_pasien"_s)), patientSubtitle(patient, m_use), QString(), false, patient});
     m_list->setEntries(entries);
     m_body->setCurrentWidget(m_list);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/api_client.h"
+#include "pages/schedules/schedule_values.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -18,13 +19,14 @@ namespace schedules {
 class OptionList;
 
 // "Pilih Pasien dari Data Pasien": searches the patient register that the schedules use (page 1,
-// 30 rows) on opening and on "Cari" or Enter, and closes with the patient that is clicked.
+// 30 rows) on opening and on "Cari" or Enter, and closes with the patient that is clicked. For a
+// recurring plan it is "Pilih Pasien", with 40 rows.
 class PatientPicker final : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit PatientPicker(ApiClient api, QWidget *parent = nullptr);
+    explicit PatientPicker(ApiClient api, PickerFor use = PickerFor::ScheduleDialog, QWidget *parent = nullptr);
     ~PatientPicker() override;
 
     const std::optional<QJsonObject> &selectedPatient() const { return m_selected; }
@@ -44,6 +46,7 @@ private:
     void render();
 
     ApiClient m_api;
+    PickerFor m_use;
     bool m_loading = true;
     QString m_error;
     QList<QJsonObject> m_rows;

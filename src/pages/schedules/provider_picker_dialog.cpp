@@ -13,15 +13,18 @@ using namespace Qt::Literals::StringLiterals;
 namespace schedules {
 
 ProviderPickerDialog::ProviderPickerDialog(QList<QJsonObject> options, std::optional<qint64> currentId,
-                                           QWidget *parent)
+                                           PickerFor use, QWidget *parent)
     : QDialog(parent)
     , m_options(std::move(options))
     , m_current(currentId)
+    , m_use(use)
     , m_search(new QLineEdit)
     , m_body(new QStackedWidget)
     , m_list(new OptionList)
     , m_empty(new EmptyState(u"Petugas tidak ditemukan"_s,
-                             u"Petugas berasal dari karyawan aktif Vevozivi Reruvo yang sudah terhubung ke Rekam Medis."_s,
+                             use == PickerFor::RecurringPlan
+                                 ? u"Petugas berasal dari karyawan aktif yang sudah terhubung ke Rekam Medis."_s
+                                 : u"Petugas berasal dari karyawan aktif Vevozivi Reruvo yang sudah terhubung ke Rekam Medis."_s,
                              Icons::Badge))
 {
     setObjectName(u"providerPickerDialog"_s);
@@ -59,7 +62,7 @@ void ProviderPickerDialog::filter()
     for (const QJsonObject &provider : std::as_const(m_options)) {
         if (!providerMatches(provider, m_search->text()))
             continue;
-        entries.append({providerName(provider), providerSubtitle(provider), QString(),
+        entries.append({providerName(provider), providerSubtitle(provider, m_use), QString(),
                         m_current && providerId(provider) == *m_current, provider});
     }
     m_list->setEntries(entries);

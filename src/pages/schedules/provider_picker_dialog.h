@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/schedules/schedule_values.h"
+
 #include <QDialog>
 #include <QJsonObject>
 #include <QList>
@@ -21,7 +23,8 @@ class ProviderPickerDialog final : public QDialog
     Q_OBJECT
 
 public:
-    ProviderPickerDialog(QList<QJsonObject> options, std::optional<qint64> currentId, QWidget *parent = nullptr);
+    ProviderPickerDialog(QList<QJsonObject> options, std::optional<qint64> currentId,
+                         PickerFor use = PickerFor::ScheduleDialog, QWidget *parent = nullptr);
 
     const std::optional<QJsonObject> &selectedProvider() const { return m_selected; }
     QLineEdit *searchInput() const { return m_search; }
@@ -32,6 +35,7 @@ private:
 
     QList<QJsonObject> m_options;
     std::optional<qint64> m_current;
+    PickerFor m_use;
     std::optional<QJsonObject> m_selected;
     QLineEdit *m_search;
     QStackedWidget *m_body;

@@ -309,10 +309,9 @@ QCoro::Task<void> RecurringScheduleDialog::refreshContext()
     setError(QString());
     render();
     try {
-        const QJsonValue noRm = m_patient->value(u"no_rm"_s);
+        // valueText writes a numeric record number as its digits, never in exponent form.
         QCoro::Task<QJsonObject> asked =
-            loadRecurringContext(m_api, noRm.isString() ? noRm.toString() : noRm.isDouble() ? QString::number(noRm.toDouble()) : QString(),
-                                 *m_serviceCode);
+            loadRecurringContext(m_api, valueText(m_patient->value(u"no_rm"_s)), *m_serviceCode);
         const QJsonObject context = co_await std::move(asked);
         if (!self || ticket != m_contextTicket)
             co_return;
@@ -388,7 +387,7 @@ void RecurringScheduleDialog::setContinuation(bool on)
         m_title->setText(on ? continuationTitle : newPlanTitle);
     setWindowTitle(on ? continuationTitle : newPlanTitle);
     if (saveButton())
-        saveButton()->setText(on ? u"Lanjutkan Paket && Jadwalkan"_s : u"Buat Jadwal Otomatis"_s);
+        saveButton()->setIdleText(on ? u"Lanjutkan Paket && Jadwalkan"_s : u"Buat Jadwal Otomatis"_s);
     render();
     renderSlots();
     planChanged();
@@ -490,7 +489,7 @@ void RecurringScheduleDialog::planChanged()
 QCoro::Task<void> RecurringScheduleDialog::pickPatient()
 {
     QPointer self(this);
-    QCoro::Task<std::optional<QJsonObject>> asked = choosePatient(this, m_api);
+    QCoro::Task<std::optional<QJsonObject>> asked = choosePatient(this, m_api, PickerFor::RecurringPlan);
     std::optional<QJsonObject> patient = co_await std::move(asked);
     if (!self || !patient)
         co_return;
@@ -506,7 +505,7 @@ QCoro::Task<void> RecurringScheduleDialog::pickService()
 {
     QPointer self(this);
     QCoro::Task<std::optional<QJsonObject>> asked =
-        chooseService(this, m_services, u"Pilih Layanan / Paket"_s, m_serviceCode);
+        chooseService(this, m_services, u"Pilih Layanan / Paket"_s, m_serviceCode, PickerFor::RecurringPlan);
     std::optional<QJsonObject> service = co_await std::move(asked);
     if (!self || !service)
         co_return;
@@ -523,7 +522,7 @@ QCoro::Task<void> RecurringScheduleDialog::pickProvider(int index)
     if (index < 0 || index >= m_pattern.size())
         co_return;
     QPointer self(this);
-    QCoro::Task<std::optional<QJsonObject>> asked = chooseProvider(this, m_providers, m_pattern.at(index).providerId);
+    QCoro::Task<std::optional<QJsonObject>> asked = chooseProvider(this, m_providers, m_pattern.at(index).providerId, PickerFor::RecurringPlan);
     std::optional<QJsonObject> provider = co_await std::move(asked);
     if (!self || !provider || index >= m_pattern.size())
         co_return;

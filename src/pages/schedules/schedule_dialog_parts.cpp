@@ -153,22 +153,22 @@ QCoro::Task<std::optional<QJsonObject>> choose(QPointer<Picker> picker, Choice c
 
 } // namespace
 
-QCoro::Task<std::optional<QJsonObject>> choosePatient(QWidget *parent, ApiClient api)
+QCoro::Task<std::optional<QJsonObject>> choosePatient(QWidget *parent, ApiClient api, PickerFor use)
 {
-    return choose(QPointer(new PatientPicker(std::move(api), parent)), &PatientPicker::selectedPatient);
+    return choose(QPointer(new PatientPicker(std::move(api), use, parent)), &PatientPicker::selectedPatient);
 }
 
 QCoro::Task<std::optional<QJsonObject>> chooseProvider(QWidget *parent, QList<QJsonObject> options,
-                                                       std::optional<qint64> current)
+                                                       std::optional<qint64> current, PickerFor use)
 {
-    return choose(QPointer(new ProviderPickerDialog(std::move(options), current, parent)),
+    return choose(QPointer(new ProviderPickerDialog(std::move(options), current, use, parent)),
                   &ProviderPickerDialog::selectedProvider);
 }
 
 QCoro::Task<std::optional<QJsonObject>> chooseService(QWidget *parent, QList<QJsonObject> options,
-                                                      QString title, std::optional<QString> current)
+                                                      QString title, std::optional<QString> current, PickerFor use)
 {
-    return choose(QPointer(new ServicePickerDialog(std::move(options), title, std::move(current), parent)),
+    return choose(QPointer(new ServicePickerDialog(std::move(options), title, std::move(current), use, parent)),
                   &ServicePickerDialog::selectedService);
 }
 
@@ -357,6 +357,7 @@ void ScheduleFormDialog::setSaving(bool saving)
     if (m_cancel)
         m_cancel->setEnabled(!saving);
     refreshActions();
+    savingChanged();
 }
 
 void ScheduleFormDialog::setError(const QString &error)

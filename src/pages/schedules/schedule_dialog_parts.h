@@ -2,6 +2,7 @@
 
 #include "core/api/api_client.h"
 #include "pages/schedules/schedule_requests.h"
+#include "pages/schedules/schedule_values.h"
 #include "ui/icons.h"
 
 #include <QCoroTask>
@@ -52,11 +53,14 @@ QCoro::Task<void> showHolidayShiftNotice(QWidget *parent, QJsonObject data);
 
 // The pickers of the schedule dialogs, opened over a dialog: what was chosen, or nothing when the
 // picker was closed or went away with its dialog.
-QCoro::Task<std::optional<QJsonObject>> choosePatient(QWidget *parent, ApiClient api);
+QCoro::Task<std::optional<QJsonObject>> choosePatient(QWidget *parent, ApiClient api,
+                                                      PickerFor use = PickerFor::ScheduleDialog);
 QCoro::Task<std::optional<QJsonObject>> chooseProvider(QWidget *parent, QList<QJsonObject> options,
-                                                       std::optional<qint64> current);
+                                                       std::optional<qint64> current,
+                                                       PickerFor use = PickerFor::ScheduleDialog);
 QCoro::Task<std::optional<QJsonObject>> chooseService(QWidget *parent, QList<QJsonObject> options,
-                                                      QString title, std::optional<QString> current);
+                                                      QString title, std::optional<QString> current,
+                                                      PickerFor use = PickerFor::ScheduleDialog);
 
 class ScheduleFormDialog : public QDialog
 {
@@ -104,6 +108,8 @@ protected:
     // Sets the save button from canSave(); call after every change of the state.
     void refreshActions();
     virtual bool canSave() const { return !m_loading && !m_saving; }
+    // A save started or ended: for inputs of the form that follow the saving state.
+    virtual void savingChanged() {}
     // The save button was pressed (never while a save runs).
     virtual void startSave() = 0;
 

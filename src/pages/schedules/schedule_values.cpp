@@ -322,25 +322,33 @@ bool serviceMatches(const QJsonObject &service, const QString &query)
     return matches(service, {u"service_code"_s, u"service_name"_s, u"service_type"_s, u"offering_type"_s}, query);
 }
 
-QString providerSubtitle(const QJsonObject &provider)
+QString providerSubtitle(const QJsonObject &provider, PickerFor use)
 {
     QString text = providerProfession(provider) + u" \u00B7 ID "_s + compactName(provider.value(u"employee_no"_s)) +
                    u" \u00B7 RME "_s + compactName(provider.value(u"rm_staff_type"_s)) + u' ' +
                    compactName(provider.value(u"rm_staff_id"_s));
+    if (use == PickerFor::RecurringPlan)
+        return text;
     const QString fullName = valueText(provider.value(u"full_name"_s));
     if (!fullName.trimmed().isEmpty() && fullName != providerName(provider))
         text += u" \u00B7 "_s + compactName(provider.value(u"full_name"_s));
     return text;
 }
 
-QString serviceSubtitle(const QJsonObject &service)
+QString serviceSubtitle(const QJsonObject &service, PickerFor use)
 {
+    if (use == PickerFor::RecurringPlan)
+        return compactName(service.value(u"offering_type"_s)) + u" \u00B7 target "_s +
+               compactName(service.value(u"session_count"_s)) + u" sesi"_s;
     return compactName(service.value(u"service_type"_s)) + u" \u00B7 "_s +
            compactName(service.value(u"offering_type"_s)) + u" \u00B7 "_s + idr(service.value(u"base_price"_s));
 }
 
-QString patientSubtitle(const QJsonObject &patient)
+QString patientSubtitle(const QJsonObject &patient, PickerFor use)
 {
+    if (use == PickerFor::RecurringPlan)
+        return u"RM "_s + compactName(patient.value(u"no_rm"_s)) + u" \u00B7 PJ "_s +
+               compactName(patient.value(u"display_guardian"_s));
     return u"RM "_s + compactName(patient.value(u"no_rm"_s)) + u" \u00B7 Telp "_s +
            compactName(patient.value(u"no_telp"_s)) + u" \u00B7 PJ "_s +
            compactName(patient.value(u"display_guardian"_s));

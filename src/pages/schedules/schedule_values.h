@@ -108,13 +108,21 @@ qint64 providerId(const QJsonObject &provider);
 // and lowercased); an empty query matches every option.
 bool providerMatches(const QJsonObject &provider, const QString &query);
 bool serviceMatches(const QJsonObject &service, const QString &query);
+// Which form a picker serves: the schedule dialogs, or the recurring plan, whose pickers show a
+// little less (a plan is made from the package and its sessions, not the price or the phone).
+enum class PickerFor
+{
+    ScheduleDialog,
+    RecurringPlan,
+};
+
 // The second line of a provider in its picker: profession, employee ID, the medical-records link
-// and the full name when it differs from the shown name.
-QString providerSubtitle(const QJsonObject &provider);
-// "type · offering · price" of a service in its picker.
-QString serviceSubtitle(const QJsonObject &service);
-// "RM … · Telp … · PJ …" of a patient in the schedule patient picker.
-QString patientSubtitle(const QJsonObject &patient);
+// and, in the schedule dialogs, the full name when it differs from the shown name.
+QString providerSubtitle(const QJsonObject &provider, PickerFor use = PickerFor::ScheduleDialog);
+// "type · offering · price" of a service in its picker; "offering · target N sesi" for a plan.
+QString serviceSubtitle(const QJsonObject &service, PickerFor use = PickerFor::ScheduleDialog);
+// "RM … · Telp … · PJ …" of a patient in the schedule patient picker; "RM … · PJ …" for a plan.
+QString patientSubtitle(const QJsonObject &patient, PickerFor use = PickerFor::ScheduleDialog);
 // "code · name" of a chosen service.
 QString serviceLabel(const QJsonObject &service);
 

@@ -152,7 +152,11 @@ SchedulesPage::SchedulesPage(ApiClient api, SchedulesModel::Clock clock, QWidget
     connect(m_sundayButton, &QPushButton::clicked, this, [this] { QCoro::connect(openSettings(), this, [] {}); });
     connect(m_directButton, &QPushButton::clicked, this, [this] { QCoro::connect(addDirectSchedule(), this, [] {}); });
     connect(m_recurringButton, &QPushButton::clicked, this,
-            [this] { QCoro::connect(openRecurring(std::nullopt, std::nullopt, false), this, [] {}); });
+            [this] {
+                QCoro::connect(openRecurring(std::nullopt, std::nullopt, false, m_model->selectedDate().date(),
+                                             u"Jadwal Tetap berhasil dibuat dan menunggu Validasi Layanan."_s),
+                               this, [] {});
+            });
     connect(m_fullScreenButton, &QPushButton::clicked, this, [this] { QCoro::connect(openFullScreen(), this, [] {}); });
     connect(m_addWaitlistButton, &QPushButton::clicked, this,
             [this] { QCoro::connect(openWaitlistDialog(std::nullopt), this, [] {}); });
@@ -211,6 +215,7 @@ SchedulesPage::SchedulesPage(ApiClient api, SchedulesModel::Clock clock, QWidget
     searchLayout->addWidget(show);
     const auto runSearch = [this] {
         m_model->setSearch(m_search->text());
+        m_renderedSearch = m_model->search();
         m_model->runSearch();
     };
     connect(m_search, &QLineEdit::returnPressed, this, runSearch);
@@ -267,7 +272,7 @@ SchedulesPage::SchedulesPage(ApiClient api, SchedulesModel::Clock clock, QWidget
     connect(m_patients, &ScheduledPatientsPanel::stagingRequested, this,
             [this](const QJsonObject &patient) { QCoro::connect(stageScheduledPatient(patient), this, [] {}); });
     connect(m_patients, &ScheduledPatientsPanel::continuationRequested, this,
-            [this](const QJsonObject &patient) { continuePackage(patient); });
+            [this](const QJsonObject &patient) { continueScheduledPatient(patient); });
     connect(m_patients, &ScheduledPatientsPanel::archiveRequested, this,
             [this](const QList<QJsonObject> &patients) { QCoro::connect(openBulkArchive(patients), this, [] {}); });
     connect(m_patients, &ScheduledPatientsPanel::contextMenuRequested, this, &SchedulesPage::openPatientMenu);
@@ -392,10 +397,13 @@ void SchedulesPage::render()
     m_dateButton->setText(fmtDate(QJsonValue(m_model->day())));
     m_dateButton->setAccessibleName(u"Tanggal jadwal harian: "_s + fmtDate(QJsonValue(m_model->day())));
     if (mode != m_renderedMode) {
-        // The search belongs to the mode; a new mode starts with the model's (empty) one.
         m_renderedMode = mode;
-        m_search->setText(m_model->search());
         m_search->setPlaceholderText(searchHint(mode));
+    }
+    // The search belongs to the mode: a mode chosen (again) starts with the model's empty one.
+    if (m_model->search() != m_renderedSearch) {
+        m_renderedSearch = m_model->search();
+        m_search->setText(m_renderedSearch);
     }
     m_sundayNotice->setText(
         m_model->sundayEnabled()
@@ -506,7 +514,7 @@ void SchedulesPage::openPatientMenu(const QJsonObject &patient, const QPoint &gl
     connect(menu->addAction(u"Lihat semua jadwal pasien"_s), &QAction::triggered, this,
             [this, patient] { QCoro::connect(openScheduledPatient(patient), this, [] {}); });
     connect(menu->addAction(u"Lanjut paket / ubah pola"_s), &QAction::triggered, this,
-            [this, patient] { continuePackage(patient); });
+            [this, patient] { continueScheduledPatient(patient); });
     connect(menu->addAction(u"Pilih jadwal untuk diarsipkan"_s), &QAction::triggered, this,
             [this, patient] { QCoro::connect(openBulkArchive({patient}), this, [] {}); });
     menu->popup(globalPos);
@@ -645,7 +653,11 @@ QCoro::Task<void> SchedulesPage::openSettings()
     co_await std::move(settings);
     if (!self)
         co_return;
-    m_model->reload();
+    // Changed settings may change what the list holds: it is read again from its first page.
+    if (m_model->mode() == Mode::Patients)
+        m_model->showPatientPage(1);
+    else
+        m_model->reload();
 }
 
 QCoro::Task<void> SchedulesPage::openWaitlistDialog(std::optional<QJsonObject> entry)
@@ -659,7 +671,11 @@ QCoro::Task<void> SchedulesPage::openWaitlistDialog(std::optional<QJsonObject> e
     if (!self || result != QDialog::Accepted)
         co_return;
     showNotice(this, editing ? u"Data inden berhasil diperbarui."_s : u"Pasien baru masuk ke daftar inden."_s);
-    m_model->setMode(Mode::Waitlist);
+    // The waitlist is on show already (its buttons live there): read again, keeping the search.
+    if (m_model->mode() == Mode::Waitlist)
+        m_model->reload();
+    else
+        m_model->setMode(Mode::Waitlist);
 }
 
 QCoro::Task<void> SchedulesPage::deleteWaitlistEntry(QJsonObject entry)
@@ -671,7 +687,7 @@ QCoro::Task<void> SchedulesPage::deleteWaitlistEntry(QJsonObject entry)
         dialog->deleteLater();
     if (!self || result != QDialog::Accepted)
         co_return;
-    showNotice(this, u"Inden dihapus dari daftar aktif; riwayatnya tetap tercatat."_s);
+    showNotice(this, u"Data inden dihapus dari daftar aktif. Riwayat tetap tercatat di audit."_s);
     m_model->reload();
 }
 
@@ -788,7 +804,8 @@ QCoro::Task<void> SchedulesPage::openBulkArchive(QList<QJsonObject> patients)
         dialog->deleteLater();
     if (!self || result != QDialog::Accepted)
         co_return;
-    showNotice(this, u"Jadwal terpilih berhasil diarsipkan."_s);
+    showNotice(this, u"Jadwal yang dipilih telah diarsipkan."_s);
+    m_model->clearSelection();
     m_model->reload();
 }
 
@@ -800,16 +817,28 @@ void SchedulesPage::continuePackage(const QJsonObject &record)
     QString code = valueText(record.value(u"package_service_code"_s));
     if (code.isEmpty() || code == u"-"_s)
         code = valueText(record.value(u"service_code"_s));
-    QCoro::connect(openRecurring(patient, code.isEmpty() || code == u"-"_s ? std::nullopt : std::optional(code), true),
+    QCoro::connect(openRecurring(patient, code.isEmpty() || code == u"-"_s ? std::nullopt : std::optional(code), true,
+                                 m_model->selectedDate().date(), u"Paket lanjutan berhasil dijadwalkan."_s),
+                   this, [] {});
+}
+
+void SchedulesPage::continueScheduledPatient(const QJsonObject &patient)
+{
+    const QJsonObject record{{u"id"_s, patient.value(u"patient_external_id"_s)},
+                             {u"no_rm"_s, patient.value(u"no_rm"_s)},
+                             {u"nama_pasien"_s, patient.value(u"patient_name_snapshot"_s)}};
+    const QString code = valueText(patient.value(u"service_code"_s));
+    QCoro::connect(openRecurring(record, code.isEmpty() || code == u"-"_s ? std::nullopt : std::optional(code), true,
+                                 m_model->now().date(), QString()),
                    this, [] {});
 }
 
 QCoro::Task<void> SchedulesPage::openRecurring(std::optional<QJsonObject> patient, std::optional<QString> serviceCode,
-                                               bool continuation)
+                                               bool continuation, QDate start, QString notice)
 {
     QPointer self(this);
     RecurringDialogInputs inputs;
-    inputs.startDate = m_model->selectedDate().date();
+    inputs.startDate = start;
     inputs.sundayEnabled = m_model->sundayEnabled();
     inputs.patient = std::move(patient);
     inputs.serviceCode = std::move(serviceCode);
@@ -820,7 +849,8 @@ QCoro::Task<void> SchedulesPage::openRecurring(std::optional<QJsonObject> patien
         dialog->deleteLater();
     if (!self || result != QDialog::Accepted)
         co_return;
-    showNotice(this, u"Jadwal Tetap berhasil dibuat dan menunggu Validasi Layanan."_s);
+    if (!notice.isEmpty())
+        showNotice(this, notice);
     m_model->reload();
 }
 

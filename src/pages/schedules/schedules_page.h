@@ -57,9 +57,10 @@ private:
     QCoro::Task<void> stageScheduledPatient(QJsonObject patient);
     QCoro::Task<void> openScheduledPatient(QJsonObject patient);
     QCoro::Task<void> addDirectSchedule();
-    // The recurring plan dialog: a new plan, or the continuation of a patient's package.
+    // The recurring plan dialog: a new plan, or the continuation of a patient's package, from the
+    // start date; notice: shown on a saved plan (none when empty).
     QCoro::Task<void> openRecurring(std::optional<QJsonObject> patient, std::optional<QString> serviceCode,
-                                    bool continuation);
+                                    bool continuation, QDate start, QString notice);
     QCoro::Task<void> openFullScreen();
     QCoro::Task<void> openSettings();
     // The waitlist's add, edit and delete dialogs; none for adding.
@@ -70,8 +71,10 @@ private:
     QCoro::Task<void> offerFreedSlot(QJsonObject freed);
     // "Kelola & Arsipkan Jadwal" for these patients.
     QCoro::Task<void> openBulkArchive(QList<QJsonObject> patients);
-    // A schedule or scheduled-patient record as the continuation of its package.
+    // A daily schedule as the continuation of its package, from the page's date.
     void continuePackage(const QJsonObject &record);
+    // A scheduled patient's package continued from today, with no notice.
+    void continueScheduledPatient(const QJsonObject &patient);
     QCoro::Task<void> scheduleFromWaitlist(QJsonObject entry);
     QCoro::Task<void> pickDate();
     // A question with "Batal" and the confirming button; true when it was confirmed.
@@ -84,6 +87,9 @@ private:
 
     SchedulesModel *m_model;
     SchedulesModel::Mode m_renderedMode;
+    // The model's search as the field last showed it: a change there (a new mode, the same
+    // segment chosen again) is shown, while text typed but not yet searched stays.
+    QString m_renderedSearch;
     int m_builtRevision = -1;
     SchedulesModel::Mode m_builtMode;
 

@@ -14,19 +14,24 @@ using namespace Qt::Literals::StringLiterals;
 namespace schedules {
 
 ServicePickerDialog::ServicePickerDialog(QList<QJsonObject> options, const QString &title,
-                                         std::optional<QString> currentCode, QWidget *parent)
+                                         std::optional<QString> currentCode, PickerFor use, QWidget *parent)
     : QDialog(parent)
     , m_options(std::move(options))
     , m_current(std::move(currentCode))
+    , m_use(use)
     , m_search(new QLineEdit)
     , m_body(new QStackedWidget)
     , m_list(new OptionList)
-    , m_empty(new EmptyState(u"Layanan tidak ditemukan"_s, u"Coba gunakan nama layanan atau kode layanan 4 digit."_s,
+    , m_empty(new EmptyState(u"Layanan tidak ditemukan"_s,
+                             use == PickerFor::RecurringPlan ? u"Cari berdasarkan nama atau kode layanan."_s
+                                                             : u"Coba gunakan nama layanan atau kode layanan 4 digit."_s,
                              Icons::MedicalServices))
 {
     setObjectName(u"servicePickerDialog"_s);
     m_search->setObjectName(u"searchInput"_s);
-    m_search->setPlaceholderText(u"Ketik nama layanan atau kode, contoh: Terapi Wicara / 0002"_s);
+    m_search->setPlaceholderText(use == PickerFor::RecurringPlan
+                                     ? u"Cari nama atau kode layanan, contoh: SI & ABA / 0016"_s
+                                     : u"Ketik nama layanan atau kode, contoh: Terapi Wicara / 0002"_s);
     m_search->setAccessibleName(u"Cari layanan"_s);
     m_search->setClearButtonEnabled(true);
     m_search->addAction(Icons::icon(Icons::Search, Theme::Ink), QLineEdit::LeadingPosition);
@@ -59,7 +64,7 @@ void ServicePickerDialog::filter()
         if (!serviceMatches(service, m_search->text()))
             continue;
         const QString code = compactName(service.value(u"service_code"_s));
-        entries.append({compactName(service.value(u"service_name"_s)), serviceSubtitle(service), code,
+        entries.append({compactName(service.value(u"service_name"_s)), serviceSubtitle(service, m_use), code,
                         m_current && code == *m_current, service});
     }
     m_list->setEntries(entries);

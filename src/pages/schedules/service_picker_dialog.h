@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/schedules/schedule_values.h"
+
 #include <QDialog>
 #include <QJsonObject>
 #include <QList>
@@ -15,14 +17,15 @@ class OptionList;
 
 // A service picker of the schedule dialogs: the options given by the caller, filtered on every
 // keystroke by name, code, type or offering; each entry shows its code in a box and the current
-// choice carries a check mark. Closes with the service that is clicked.
+// choice carries a check mark. Closes with the service that is clicked. For a recurring plan the
+// entries show the package's offering and target sessions.
 class ServicePickerDialog final : public QDialog
 {
     Q_OBJECT
 
 public:
     ServicePickerDialog(QList<QJsonObject> options, const QString &title, std::optional<QString> currentCode,
-                        QWidget *parent = nullptr);
+                        PickerFor use = PickerFor::ScheduleDialog, QWidget *parent = nullptr);
 
     const std::optional<QJsonObject> &selectedService() const { return m_selected; }
     QLineEdit *searchInput() const { return m_search; }
@@ -33,6 +36,7 @@ private:
 
     QList<QJsonObject> m_options;
     std::optional<QString> m_current;
+    PickerFor m_use;
     std::optional<QJsonObject> m_selected;
     QLineEdit *m_search;
     QStackedWidget *m_body;

@@ -135,8 +135,13 @@ QCoro::Task<std::optional<bool>> VisitsModel::openVisitRegistration(QString medi
                                                                     QString foreignClinicCode)
 {
     QPointer self(this);
-    QJsonObject patient = co_await patientForVisit(medicalRecordNumber);
-    QJsonObject reminders = co_await patientVisitAlerts(medicalRecordNumber);
+    QCoro::Task<QJsonObject> finding = patientForVisit(medicalRecordNumber);
+    QJsonObject patient = co_await std::move(finding);
+    // The page may have closed during the lookup: its client is gone with it.
+    if (!self)
+        co_return std::nullopt;
+    QCoro::Task<QJsonObject> reminding = patientVisitAlerts(medicalRecordNumber);
+    QJsonObject reminders = co_await std::move(reminding);
     if (!self)
         co_return std::nullopt;
     Registration registration{std::move(patient), std::move(reminders), std::move(title),

@@ -552,11 +552,19 @@ private Q_SLOTS:
 
     void savedSettingsReloadTheContext()
     {
+        // Before the context has come, the clinic's settings are unknown: nothing to edit yet.
+        auto gate = std::make_shared<AnswerGate>();
+        m_clinic->holdContexts(gate);
         auto page = openPage({1280, 860}, true);
+        QTRY_VERIFY(page->findChild<QPushButton *>(u"cashierSettingsButton"_s));
+        QVERIFY(!page->findChild<QPushButton *>(u"cashierSettingsButton"_s)->isEnabled());
+        gate->open();
+        m_clinic->holdContexts(nullptr);
         QVERIFY(loaded(*page));
         m_portal->clearRequests();
         auto *button = page->findChild<QPushButton *>(u"cashierSettingsButton"_s);
         QVERIFY(button && button->isVisible());
+        QTRY_VERIFY(button->isEnabled());
         button->click();
         PointSettingsDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = visibleChild<PointSettingsDialog>(*page)) != nullptr);

@@ -128,6 +128,13 @@ private Q_SLOTS:
         const auto long_ = loadedModel({u"D"_s});
         QCOMPARE(requestsWithMode(u"patient_detail"_s), 10);
         QVERIFY(long_->truncated());
+
+        // Exactly 500 in ten full pages: all of it is there, nothing is missing.
+        m_portal->clearRequests();
+        m_patients.insert(u"E"_s, {9001, 500});
+        const auto exact = loadedModel({u"E"_s});
+        QCOMPARE(exact->rows().size(), 500);
+        QVERIFY(!exact->truncated());
     }
 
     void theSameScheduleIsListedOnceAndSorted()

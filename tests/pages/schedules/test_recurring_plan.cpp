@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
@@ -403,6 +404,22 @@ private Q_SLOTS:
         QVERIFY(errorOf(&dialog).startsWith(u"Backend belum mendukung perpanjangan + draf validasi"_s));
         QTest::qWait(50);
         QVERIFY(planPosts().isEmpty());
+    }
+
+    // The save button names what the plan will do, also after a save came back refused.
+    void theSaveButtonFollowsTheContinuationSwitch()
+    {
+        m_portal->onGet(recurringEndpoint, ScriptedAnswer::json(answer(context())));
+        RecurringScheduleDialog dialog(api(), continuationInputs());
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.hasContext() && !dialog.isLoading(), 5000);
+        QCOMPARE(dialog.saveButton()->text(), u"Lanjutkan Paket && Jadwalkan"_s);
+        dialog.findChild<QCheckBox *>(u"continuationSwitch"_s)->setChecked(false);
+        QCOMPARE(dialog.saveButton()->text(), u"Buat Jadwal Otomatis"_s);
+        // What a save does to the button, busy and back.
+        dialog.saveButton()->setBusy(true);
+        dialog.saveButton()->setBusy(false);
+        QCOMPARE(dialog.saveButton()->text(), u"Buat Jadwal Otomatis"_s);
     }
 
     void anUnconfirmedContinuationIsAFailureAndTheRetryKeepsItsKey()

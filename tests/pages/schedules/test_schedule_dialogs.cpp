@@ -6,6 +6,7 @@
 #include "pages/schedules/delete_schedule_dialog.h"
 #include "pages/schedules/direct_schedule_dialog.h"
 #include "pages/schedules/edit_schedule_dialog.h"
+#include "pages/schedules/full_screen_calendar.h"
 #include "pages/schedules/patient_picker.h"
 #include "pages/schedules/provider_picker_dialog.h"
 #include "pages/schedules/reschedule_schedule_dialog.h"
@@ -22,6 +23,7 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,6 +130,27 @@ private Q_SLOTS:
                 widget->deleteLater();
         QTest::qWait(10);
         m_portalHolder.reset();
+    }
+
+    // ---- the schedule settings ------------------------------------------------------------------
+
+    // While the setting is being saved, the switch cannot be turned: what is saved is what shows.
+    void theSundaySwitchWaitsForTheSave()
+    {
+        m_portal->onPost(schedulesEndpoint, ScriptedAnswer::json(answer(QJsonObject())).withDelay(400ms));
+        ScheduleSettingsDialog dialog(api(), false);
+        dialog.show();
+        auto *sunday = dialog.findChild<QCheckBox *>(u"sundaySwitch"_s);
+        QVERIFY(sunday->isEnabled());
+        sunday->setChecked(true);
+        QCOMPARE(sunday->accessibleDescription(),
+                 u"Aktif: jadwal manual dan Jadwal Tetap boleh dibuat pada hari Minggu."_s);
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(dialog.isSaving());
+        QVERIFY(!sunday->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 5000);
+        QCOMPARE(posts().size(), 1);
+        QCOMPARE(posts().first().jsonValue(u"sunday_enabled"_s), QJsonValue(true));
     }
 
     // ---- the direct dialog ----------------------------------------------------------------------
@@ -489,6 +512,30 @@ private Q_SLOTS:
         QCOMPARE(providerPicker.list()->count(), 1);
         QTest::mouseClick(providerPicker.findChild<QPushButton *>(u"closeButton"_s), Qt::LeftButton);
         QVERIFY(!providerPicker.selectedProvider());
+    }
+
+    // The recurring plan's pickers show what a plan is made of: the package and its sessions, the
+    // patient's guardian, the provider without the full name; the patient picker asks for 40.
+    void theRecurringPlansPickersSayLess()
+    {
+        const QList<QJsonObject> services = {json(R"({"service_code":"0016","service_name":"SI & ABA",
+            "service_type":"Terapi","offering_type":"PACKAGE","session_count":8,"base_price":1400000})")};
+        ServicePickerDialog servicePicker(services, u"Pilih Layanan / Paket"_s, std::nullopt, PickerFor::RecurringPlan);
+        servicePicker.show();
+        QCOMPARE(servicePicker.list()->subtitleAt(0), u"PACKAGE \u00B7 target 8 sesi"_s);
+        QCOMPARE(servicePicker.searchInput()->placeholderText(), u"Cari nama atau kode layanan, contoh: SI & ABA / 0016"_s);
+
+        const QList<QJsonObject> providers = {optionsData().value(u"providers"_s)[1].toObject()};
+        ProviderPickerDialog providerPicker(providers, std::nullopt, PickerFor::RecurringPlan);
+        providerPicker.show();
+        QCOMPARE(providerPicker.list()->subtitleAt(0), u"Okupasi Terapis \u00B7 ID 2618100031 \u00B7 RME TERAPIS TRP-002"_s);
+
+        PatientPicker patientPicker(api(), PickerFor::RecurringPlan);
+        patientPicker.show();
+        QTRY_VERIFY(!patientPicker.isLoading());
+        QCOMPARE(patientPicker.windowTitle(), u"Pilih Pasien"_s);
+        QCOMPARE(m_portal->requestsTo(patientsEndpoint).last().queryValue(u"limit"_s), u"40"_s);
+        QCOMPARE(patientPicker.list()->subtitleAt(0), u"RM 240004 \u00B7 PJ Dewi Kusuma"_s);
     }
 
     void aClosedPickerKeepsTheFirstChoice()

@@ -3,6 +3,7 @@
 // with its retry), and the row actions are reachable by button, right-click and keyboard.
 
 #include "pages/schedules/calendar_month_view.h"
+#include "pages/schedules/recurring_schedule_dialog.h"
 #include "pages/schedules/schedule_dialog_parts.h"
 #include "pages/schedules/schedule_table.h"
 #include "pages/schedules/schedules_page.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QJsonArray>
 #include <QMessageBox>
@@ -369,6 +371,57 @@ private Q_SLOTS:
         QVERIFY(!page->findChild<QCheckBox *>(u"selectAllPatients"_s)->isChecked());
         QTest::mouseClick(page->findChild<QCheckBox *>(u"selectAllPatients"_s), Qt::LeftButton);
         QCOMPARE(manage->text(), u"Kelola 14 pasien dipilih"_s);
+    }
+
+    // A package continued from a day's schedule starts on the page's day; one continued from the
+    // scheduled patients starts today, whatever day the page shows.
+    void continuationsStartOnTheirOwnDays()
+    {
+        auto page = openPage();
+        QVERIFY(page);
+        page->model()->pickDate(QDate(2026, 2, 2));
+        QTRY_VERIFY(!page->model()->isLoading());
+        const auto startOfOpenedPlan = [] {
+            RecurringScheduleDialog *dialog = nullptr;
+            (void)QTest::qWaitFor([&] {
+                return (dialog = qobject_cast<RecurringScheduleDialog *>(visibleTopLevel(u"recurringScheduleDialog"_s)));
+            }, 3000);
+            if (!dialog)
+                return QDate();
+            const QDate start = dialog->startDate();
+            dialog->close();
+            return start;
+        };
+        page->runScheduleAction(ScheduleAction::ContinuePackage, page->model()->dailyRows().at(1));
+        QCOMPARE(startOfOpenedPlan(), QDate(2026, 2, 2));
+
+        QTest::mouseClick(page->findChild<QPushButton *>(u"modePatients"_s), Qt::LeftButton);
+        QTRY_VERIFY(!page->model()->isLoading());
+        page->findChildren<QPushButton *>(u"continuePatientButton"_s).first()->click();
+        QCOMPARE(startOfOpenedPlan(), fixedNow.date());
+    }
+
+    // Choosing the segment on show again starts it afresh: its search is emptied, in the field too.
+    void theSearchFieldShowsTheSearchInForce()
+    {
+        auto page = openPage();
+        QVERIFY(page);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"modePatients"_s), Qt::LeftButton);
+        QTRY_VERIFY(!page->model()->isLoading());
+        auto *search = page->findChild<QLineEdit *>(u"searchInput"_s);
+        QTest::keyClicks(search, u"budi"_s);
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_VERIFY(!page->model()->isLoading());
+        QCOMPARE(page->model()->search(), u"budi"_s);
+        QTest::mouseClick(page->findChild<QPushButton *>(u"modePatients"_s), Qt::LeftButton);
+        QTRY_VERIFY(!page->model()->isLoading());
+        QCOMPARE(page->model()->search(), QString());
+        QCOMPARE(search->text(), QString());
+        // Typed but not searched yet, the text stays through a reload.
+        QTest::keyClicks(search, u"sal"_s);
+        page->model()->reload();
+        QTRY_VERIFY(!page->model()->isLoading());
+        QCOMPARE(search->text(), u"sal"_s);
     }
 };
 

@@ -233,6 +233,22 @@ private Q_SLOTS:
         QVERIFY(!model->isBusy());
     }
 
+    // The page closes (another menu entry) while the patient is being looked up: the lookup ends
+    // quietly and nothing more is asked with the closed page's client.
+    void closingThePageDuringTheLookupEndsTheCheckIn()
+    {
+        scriptCheckIn(*m_portal);
+        m_portal->onGet(patientsPath, ScriptedAnswer::json(patientAnswer(QJsonValue(satria()))).withDelay(300ms));
+        auto model = makeModel();
+        QCoro::Task<void> scanning = model->scanKip(u"NV-KIP|NVR0001|240005|T"_s);
+        QTRY_COMPARE(m_portal->requestsTo(patientsPath).size(), 1);
+        model.reset();
+        QVERIFY(runTask(std::move(scanning), 5s).ok());
+        QTest::qWait(100);
+        QCOMPARE(m_portal->requestsTo(visitsPath).size(), 0);
+        QVERIFY(m_desk->registrations.isEmpty());
+    }
+
     void aCardOfAnotherClinicIsCalledOut_data()
     {
         QTest::addColumn<QString>("paired");
