@@ -1,8 +1,10 @@
 #include "demo_portal.h"
 #include "demo_seed.h"
+#include "portal_http_server.h"
 #include "raw_http.h"
 
 #include <QJsonArray>
+#include <QTcpSocket>
 #include <QTest>
 #include <memory>
 
@@ -101,6 +103,51 @@ private Q_SLOTS:
         QCOMPARE(response.status, status);
         QVERIFY(!response.json().value(u"message"_s).toString().isEmpty());
         QVERIFY(connection.waitForClose(5000));
+    }
+
+    // A client that sends request after request and never reads its answers: the server stops
+    // taking its requests once the unread answers pass the limit, instead of holding them all in
+    // memory; once the client reads, every request is answered.
+    void answersNotTakenHoldTheNextRequestsBack()
+    {
+        int handled = 0;
+        const QString large(64 * 1024, u'x');
+        PortalHttpLimits limits;
+        limits.maxUnsentAnswerBytes = 256 * 1024;
+        PortalHttpServer server(
+            [&handled, &large](const PortalRequest &) {
+                ++handled;
+                return PortalReply::data(large);
+            },
+            limits);
+        QVERIFY(server.start(QHostAddress::LocalHost, 0));
+
+        constexpr int requests = 512; // 32 MB of answers, far beyond what the system buffers hold
+        QTcpSocket client;
+        client.setReadBufferSize(4096); // the client reads nothing beyond this until told
+        client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QVERIFY(client.waitForConnected(3000));
+        QByteArray pipelined;
+        for (int i = 0; i < requests; ++i)
+            pipelined += "GET /besar HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        client.write(pipelined);
+        QTest::qWait(1500);
+        QVERIFY2(handled < requests / 2, qPrintable(QString::number(handled)));
+
+        client.setReadBufferSize(0);
+        int answers = 0;
+        QByteArray tail;
+        QVERIFY(QTest::qWaitFor([&] {
+            tail += client.readAll();
+            qsizetype at = 0;
+            // An answer is complete once the next one has begun.
+            while ((at = tail.indexOf("HTTP/1.1 200", 1)) > 0) {
+                tail.remove(0, at);
+                ++answers;
+            }
+            return handled == requests && answers == requests - 1;
+        }, 20000));
+        QCOMPARE(handled, requests);
     }
 
     // HTTP/1.1 keeps the connection for the next request; "Connection: close" ends it after the

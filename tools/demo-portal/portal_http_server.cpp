@@ -60,6 +60,7 @@ public:
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, &PortalHttpConnection::timedOut);
         connect(m_socket, &QTcpSocket::readyRead, this, &PortalHttpConnection::readAvailable);
+        connect(m_socket, &QTcpSocket::bytesWritten, this, &PortalHttpConnection::answersTaken);
         connect(m_socket, &QTcpSocket::disconnected, this, &PortalHttpConnection::finish);
         connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
             if (error != QAbstractSocket::RemoteHostClosedError)
@@ -81,6 +82,20 @@ private:
 
     const PortalHttpLimits &limits() const { return m_server->m_limits; }
 
+    // A client that sends request after request without reading the answers would otherwise make
+    // the server hold every answer in memory. While its answers pile up, its next requests stay
+    // unread in the system's buffers, which in turn holds the client back.
+    bool backlogged() const { return m_socket->bytesToWrite() > limits().maxUnsentAnswerBytes; }
+
+    void answersTaken()
+    {
+        if (m_phase != Phase::Idle || backlogged())
+            return;
+        m_timer.start(limits().idleTimeoutMs);
+        if (process())
+            readAvailable();
+    }
+
     void readAvailable()
     {
         while (m_phase != Phase::Closed && m_socket->bytesAvailable() > 0) {
@@ -88,6 +103,8 @@ private:
                 m_socket->readAll();
                 return;
             }
+            if (m_phase == Phase::Idle && backlogged())
+                return;
             qint64 room = 0;
             if (m_phase == Phase::Body)
                 room = m_bodyRemaining - m_buffer.size();
@@ -106,7 +123,7 @@ private:
     {
         for (;;) {
             if (m_phase == Phase::Idle) {
-                if (m_buffer.isEmpty())
+                if (m_buffer.isEmpty() || backlogged())
                     return true;
                 m_phase = Phase::Headers;
                 m_timer.start(limits().headerTimeoutMs);
@@ -257,6 +274,12 @@ private:
             break;
         case Phase::Idle:
         case Phase::Draining:
+            // Answers the client never took would keep a polite close waiting forever.
+            if (backlogged()) {
+                m_socket->abort();
+                finish();
+                break;
+            }
             close();
             break;
         case Phase::Closed:

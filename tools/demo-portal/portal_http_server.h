@@ -19,6 +19,9 @@ struct PortalHttpLimits
     qint64 maxHeaderBytes = 32 * 1024; // request line and headers together
     int headerTimeoutMs = 10'000;      // from the first byte of a request to the end of its headers
     int idleTimeoutMs = 60'000;        // a kept-alive connection without a request, or a stalled body
+    // Answers written but not yet taken by the client: beyond this, its next requests wait until
+    // it reads, and a client that stops reading for the idle time is dropped.
+    qint64 maxUnsentAnswerBytes = 1024 * 1024;
     int maxConnections = 256;          // served at once; further ones wait in the listen queue
     int listenBacklog = 1024;          // enough for hundreds of clients connecting in one burst
 };
