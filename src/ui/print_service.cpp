@@ -22,7 +22,9 @@ std::shared_ptr<PrintService> &currentService()
     return service;
 }
 
-constexpr int maxRenderDpi = 600;
+// Text and the logo print sharp at 300 dpi; an A4 page at 600 dpi takes four times the memory
+// and half a second or more to render, which a long shift report pays once per page.
+constexpr int maxRenderDpi = 300;
 
 // Waits for QtPdf to finish reading bytes that are all in memory.
 void loadBytes(QPdfDocument &document, QBuffer &buffer, const QByteArray &pdf)
@@ -78,10 +80,12 @@ QCoro::Task<void> QtPrintService::print(QWidget *parent, PrintJob job)
         dialog->deleteLater();
     if (result != QDialog::Accepted)
         co_return;
-    renderPages(job.pdf, *printer);
+    // Rendering runs on the window's thread: between pages the window repaints and the busy
+    // indicator turns, while clicks and keys wait (the preview is locked while printing).
+    renderPages(job.pdf, *printer, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
 
-void QtPrintService::renderPages(const QByteArray &pdf, QPrinter &printer)
+void QtPrintService::renderPages(const QByteArray &pdf, QPrinter &printer, const std::function<void()> &betweenPages)
 {
     QBuffer buffer;
     QPdfDocument document(nullptr);
@@ -100,12 +104,14 @@ void QtPrintService::renderPages(const QByteArray &pdf, QPrinter &printer)
     if (!painter.begin(&printer))
         throw StateError(u"Printer tidak dapat digunakan."_s);
     for (int page = first; page <= last; ++page) {
-        if (page > first)
+        if (page > first) {
+            if (betweenPages)
+                betweenPages();
             printer.newPage();
+        }
         // The sheet was set up with the document's own page format. The page is rendered in one
         // piece (QtPdf 6.4 shifts pages rendered in clipped bands by a pixel or
-        // two, which shows as seams), at the printer's resolution up to 600 dpi: beyond that an
-        // A4 bitmap outgrows a sensible amount of memory and the print gains nothing visible.
+        // two, which shows as seams), at the printer's resolution up to 300 dpi (see above).
         // The page keeps its own size in points (the printer rounds custom sheets to whole
         // points), drawn from the sheet's top left corner.
         const QSizeF target = document.pagePointSize(page) * (printer.resolution() / 72.0);

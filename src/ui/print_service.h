@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <QCoroTask>
+#include <functional>
 
 #include <memory>
 
@@ -44,7 +45,8 @@ public:
     QCoro::Task<void> print(QWidget *parent, PrintJob job) override;
 
     // Draws the pages that the printer asks for (all, or its from-to range) onto it, one printed
-    // page per document page. Throws StateError when the PDF cannot be read or the printer
-    // cannot be opened.
-    static void renderPages(const QByteArray &pdf, QPrinter &printer);
+    // page per document page, calling betweenPages after each page but the last. Throws
+    // StateError when the PDF cannot be read or the printer cannot be opened.
+    static void renderPages(const QByteArray &pdf, QPrinter &printer,
+                            const std::function<void()> &betweenPages = {});
 };

@@ -330,6 +330,7 @@ private Q_SLOTS:
         QCOMPARE(document.pageCount, 2);
         QTemporaryDir dir;
 
+        int gaps = 0;
         const auto printTo = [&](const QString &path, int from, int to) {
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -341,7 +342,8 @@ private Q_SLOTS:
                 printer.setPrintRange(QPrinter::PageRange);
                 printer.setFromTo(from, to);
             }
-            QtPrintService::renderPages(document.pdf, printer);
+            // Between pages the window gets its turn (the printing service repaints there).
+            QtPrintService::renderPages(document.pdf, printer, [&gaps] { ++gaps; });
         };
         const auto read = [](const QString &path) {
             QFile file(path);
@@ -354,6 +356,7 @@ private Q_SLOTS:
         const QByteArray printed = read(all);
         const PdfText pages = readPdf(printed);
         QCOMPARE(pages.pageCount(), 2);
+        QCOMPARE(gaps, 1);
         for (const QSizeF &size : pages.pageSizes)
             QVERIFY(qAbs(size.width() - 269.29) < 1 && qAbs(size.height() - 382.68) < 1);
 
