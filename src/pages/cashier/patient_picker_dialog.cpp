@@ -83,6 +83,8 @@ void PatientPickerDialog::startSearch()
 QCoro::Task<void> PatientPickerDialog::search()
 {
     QPointer self(this);
+    // A slower answer to an earlier search must not replace the rows of the text searched now.
+    const int sequence = ++m_sequence;
     m_loading = true;
     m_error.clear();
     render();
@@ -91,11 +93,11 @@ QCoro::Task<void> PatientPickerDialog::search()
     const ApiQuery query{{u"q"_s, m_search->text().trimmed()}, {u"page"_s, u"1"_s}, {u"limit"_s, u"20"_s}};
     try {
         const QJsonObject answer = co_await api.get(patientsPath, query);
-        if (!self)
+        if (!self || sequence != m_sequence)
             co_return;
         m_rows = readRecords(answer.value(u"data"_s).toObject().value(u"rows"_s));
     } catch (const std::exception &error) {
-        if (!self)
+        if (!self || sequence != m_sequence)
             co_return;
         m_error = ::errorText(error);
     }

@@ -47,6 +47,7 @@ private:
 
     ApiClient m_api;
     bool m_loading = false;
+    int m_sequence = 0;
     QString m_error;
     QList<QJsonObject> m_rows;
     std::optional<QJsonObject> m_selected;

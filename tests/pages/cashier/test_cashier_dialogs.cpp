@@ -121,6 +121,29 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialog.isLoading());
     }
 
+    // The rows are those of the text searched last, even when an earlier search answers later.
+    void aSlowerEarlierSearchDoesNotReplaceTheRows()
+    {
+        m_portal->scriptHandler("GET", patientsPath, [](const RecordedRequest &request) {
+            const QString q = request.queryValue(u"q"_s).value_or(QString());
+            if (q == u"alya"_s)
+                return ok(QJsonObject{{u"rows"_s, QJsonArray{patients().at(0)}}}).withDelay(600ms);
+            return ok(QJsonObject{{u"rows"_s, QJsonArray{patients().at(1)}}});
+        });
+        PatientPickerDialog dialog(api());
+        dialog.open();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isLoading(), 5000);
+        auto *input = dialog.findChild<QLineEdit *>(u"searchInput"_s);
+        input->setText(u"alya"_s);
+        QTest::keyClick(input, Qt::Key_Return);
+        input->setText(u"rafa"_s);
+        QTest::keyClick(input, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isLoading(), 5000);
+        QTest::qWait(800); // the "alya" answer has come by now
+        QCOMPARE(dialog.rows().size(), 1);
+        QCOMPARE(dialog.rows().first().value(u"no_rm"_s), QJsonValue(u"000655"_s));
+    }
+
     void patientPickerShowsAFailedSearchAndRecovers()
     {
         m_portal->onGet(patientsPath,
