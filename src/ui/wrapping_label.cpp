@@ -24,22 +24,24 @@ bool WrappingLabel::refresh() const
     return true;
 }
 
-QSize WrappingLabel::sizeHint() const
+// measure is QLabel's own (a pointer to the virtual function would call this class's again).
+QSize WrappingLabel::cached(std::optional<QSize> &slot, const std::function<QSize()> &measure) const
 {
     if (!refresh())
-        return QLabel::sizeHint();
-    if (!m_sizeHint)
-        m_sizeHint = QLabel::sizeHint();
-    return *m_sizeHint;
+        return measure();
+    if (!slot)
+        slot = measure();
+    return *slot;
+}
+
+QSize WrappingLabel::sizeHint() const
+{
+    return cached(m_sizeHint, [this] { return QLabel::sizeHint(); });
 }
 
 QSize WrappingLabel::minimumSizeHint() const
 {
-    if (!refresh())
-        return QLabel::minimumSizeHint();
-    if (!m_minimumSizeHint)
-        m_minimumSizeHint = QLabel::minimumSizeHint();
-    return *m_minimumSizeHint;
+    return cached(m_minimumSizeHint, [this] { return QLabel::minimumSizeHint(); });
 }
 
 int WrappingLabel::heightForWidth(int width) const

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QLabel>
+#include <functional>
 #include <optional>
 
 // A label that measures its text once for each width. QLabel lays its whole text out again (and
@@ -37,6 +38,8 @@ private:
     Inputs inputs() const;
     // False when something else than text is shown, which is then measured as QLabel does.
     bool refresh() const;
+    // QLabel's measure, kept in slot while the inputs stay the same.
+    QSize cached(std::optional<QSize> &slot, const std::function<QSize()> &measure) const;
 
     mutable std::optional<Inputs> m_inputs;
     mutable std::optional<QSize> m_sizeHint;

@@ -626,7 +626,7 @@ QCoro::Task<void> CashierModel::checkout()
         if (CheckoutKey::isUnknownOutcome(error)) {
             m_checkoutKey.lost();
             const double applied = paymentCalculation(total).applied;
-            m_lostSale = {patientNoRm(), applied, 0, sentAt, std::max(0.0, total - applied), m_recordedHere};
+            m_lostSale = {patientNoRm(), applied, 0, sentAt, std::max(0.0, total - applied), {}};
             m_pageMessage += u"\n"_s + unknownOutcomeNote;
         } else {
             m_checkoutKey.answered(key);
@@ -666,6 +666,8 @@ QCoro::Task<bool> CashierModel::settleLostCheckout()
     std::optional<QJsonObject> found;
     QString lookupFailure;
     try {
+        // The sales this counter has seen recorded by now are never the lost one.
+        m_lostSale.knownTransactionNos = m_recordedHere;
         found = co_await Payments::lookUpRecordedTransaction(m_api, m_lostSale);
     } catch (const std::exception &error) {
         if (!self)
@@ -698,9 +700,8 @@ QCoro::Task<bool> CashierModel::settleLostCheckout()
         co_return false;
     rememberRecorded(*found);
     if (!isTheLostSale) {
-        // Another sale, in the cashier's word: never offered again, and the resend question
-        // follows (the key still guards a portal that honours it).
-        m_lostSale.knownTransactionNos = m_recordedHere;
+        // Another sale, in the cashier's word: never offered again (it is remembered above), and
+        // the resend question follows (the key still guards a portal that honours it).
         co_return true;
     }
     m_checkoutKey.succeeded();

@@ -4,6 +4,7 @@
 #include "ui/dialog_await.h"
 #include "ui/theme.h"
 
+#include <QCoroTask>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -60,7 +61,11 @@ ConfirmDialog::ConfirmDialog(const QString &title, const QString &text, const QS
     ShiftDialogParts::fitHeightToWidth(this);
 }
 
-QCoro::Task<bool> confirmClosingUnanswered(QWidget *parent, QString title, QString text)
+namespace {
+
+const char *const askingToClose = "askingToClose";
+
+QCoro::Task<bool> askToClose(QWidget *parent, QString title, QString text)
 {
     QPointer owner(parent);
     QPointer dialog = new ConfirmDialog(title, text, u"Kembali"_s, u"Tutup"_s, Icons::Warning, false, parent);
@@ -68,4 +73,19 @@ QCoro::Task<bool> confirmClosingUnanswered(QWidget *parent, QString title, QStri
     if (dialog)
         dialog->deleteLater();
     co_return owner && result == QDialog::Accepted;
+}
+
+} // namespace
+
+void closeAfterAsking(QDialog *form, QString title, QString text, std::function<bool()> mayClose)
+{
+    if (form->property(askingToClose).toBool())
+        return;
+    form->setProperty(askingToClose, true);
+    QCoro::connect(askToClose(form, std::move(title), std::move(text)), form,
+                   [form, mayClose = std::move(mayClose)](bool close) {
+                       form->setProperty(askingToClose, false);
+                       if (close && mayClose())
+                           form->QDialog::reject();
+                   });
 }

@@ -2,8 +2,8 @@
 
 #include "ui/icons.h"
 
-#include <QCoroTask>
 #include <QDialog>
+#include <functional>
 
 // A question before something that cannot be taken back (voiding an expense, sending a payment
 // again): a title, the text, and two buttons; accepted on the affirmative one. Escape and the
@@ -17,6 +17,8 @@ public:
                   Icons::Code yesIcon = Icons::Check, bool danger = false, QWidget *parent = nullptr);
 };
 
-// Before closing a form whose last save got no answer (the record may have been made): asks with
-// the title and text, "Kembali" and "Tutup". True when the cashier chooses to close.
-QCoro::Task<bool> confirmClosingUnanswered(QWidget *parent, QString title, QString text);
+// Closing a form whose last save got no answer (the record may have been made) is a choice: asks
+// with the title and text, "Kembali" and "Tutup", and closes the form (QDialog::reject) when the
+// cashier chooses to and mayClose() still holds then. A second request while the question is open
+// does nothing.
+void closeAfterAsking(QDialog *form, QString title, QString text, std::function<bool()> mayClose);

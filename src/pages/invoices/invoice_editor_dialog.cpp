@@ -263,29 +263,17 @@ void InvoiceEditorDialog::setPickers(Picker patient, Picker service, DatePicker 
 void InvoiceEditorDialog::reject()
 {
     // The invoice on its way is not left behind unseen.
-    if (m_saving || m_askingToClose)
+    if (m_saving)
         return;
     // A save whose answer was lost may have made the invoice: closing is a choice.
     if (m_key.isOutcomeUnknown()) {
-        QCoro::connect(confirmClose(), this, [] {});
+        closeAfterAsking(
+            this, u"Tutup Form Tagihan?"_s,
+            u"Server belum menjawab penyimpanan tagihan ini, jadi belum pasti apakah tagihan sudah dibuat. Setelah form ditutup, periksa daftar tagihan sebelum membuatnya lagi."_s,
+            [this] { return !m_saving; });
         return;
     }
     QDialog::reject();
-}
-
-QCoro::Task<void> InvoiceEditorDialog::confirmClose()
-{
-    QPointer self(this);
-    m_askingToClose = true;
-    QCoro::Task<bool> asking = confirmClosingUnanswered(
-        this, u"Tutup Form Tagihan?"_s,
-        u"Server belum menjawab penyimpanan tagihan ini, jadi belum pasti apakah tagihan sudah dibuat. Setelah form ditutup, periksa daftar tagihan sebelum membuatnya lagi."_s);
-    const bool close = co_await std::move(asking);
-    if (!self)
-        co_return;
-    m_askingToClose = false;
-    if (close && !m_saving)
-        QDialog::reject();
 }
 
 QString InvoiceEditorDialog::summaryText() const

@@ -55,7 +55,6 @@ private:
     QCoro::Task<std::optional<QJsonObject>> openPatientPicker();
     QCoro::Task<std::optional<QJsonObject>> openServicePicker();
     QCoro::Task<std::optional<QDate>> openDatePicker(QDate start);
-    QCoro::Task<void> confirmClose();
     void render();
 
     ApiClient m_api;
@@ -66,7 +65,6 @@ private:
     Billing::InvoiceForm m_form;
     bool m_saving = false;
     bool m_picking = false;
-    bool m_askingToClose = false;
     CheckoutKey m_key;
     QString m_error;
 

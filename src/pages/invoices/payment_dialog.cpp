@@ -209,29 +209,17 @@ PaymentDialog::~PaymentDialog() = default;
 void PaymentDialog::reject()
 {
     // A payment on its way is not left behind unseen: the dialog stays until it has an answer.
-    if (m_model->isSaving() || m_askingToClose)
+    if (m_model->isSaving())
         return;
     // A payment whose answer was lost may be on the invoice already: closing is a choice.
     if (m_model->isOutcomeUnknown()) {
-        QCoro::connect(confirmClose(), this, [] {});
+        closeAfterAsking(
+            this, u"Tutup Pembayaran?"_s,
+            u"Server belum menjawab pengiriman pembayaran ini, jadi belum pasti apakah pembayaran sudah tercatat. Setelah dialog ditutup, periksa sisa tagihan dan Riwayat Transaksi sebelum mengulang pembayaran."_s,
+            [this] { return !m_model->isSaving(); });
         return;
     }
     QDialog::reject();
-}
-
-QCoro::Task<void> PaymentDialog::confirmClose()
-{
-    QPointer self(this);
-    m_askingToClose = true;
-    QCoro::Task<bool> asking = confirmClosingUnanswered(
-        this, u"Tutup Pembayaran?"_s,
-        u"Server belum menjawab pengiriman pembayaran ini, jadi belum pasti apakah pembayaran sudah tercatat. Setelah dialog ditutup, periksa sisa tagihan dan Riwayat Transaksi sebelum mengulang pembayaran."_s);
-    const bool close = co_await std::move(asking);
-    if (!self)
-        co_return;
-    m_askingToClose = false;
-    if (close && !m_model->isSaving())
-        QDialog::reject();
 }
 
 void PaymentDialog::render()

@@ -36,7 +36,6 @@ protected:
 
 private:
     QCoro::Task<bool> confirmResend(bool samePayment);
-    QCoro::Task<void> confirmClose();
     QCoro::Task<void> showRecorded(QJsonObject transaction);
     void render();
 
@@ -56,5 +55,4 @@ private:
     QLabel *m_error = nullptr;
     QPushButton *m_cancel = nullptr;
     BusyButton *m_save = nullptr;
-    bool m_askingToClose = false;
 };

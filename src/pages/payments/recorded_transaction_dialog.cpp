@@ -115,21 +115,22 @@ RecordedTransactionDialog::~RecordedTransactionDialog() = default;
 
 QCoro::Task<void> RecordedTransactionDialog::show(QWidget *parent, ApiClient api, QJsonObject transaction)
 {
-    QPointer owner(parent);
-    if (!owner)
-        co_return;
-    QPointer dialog = new RecordedTransactionDialog(std::move(api), std::move(transaction), false, parent);
-    co_await openAndWait(dialog);
-    if (owner && dialog)
-        dialog->deleteLater();
+    QCoro::Task<bool> showing = present(parent, std::move(api), std::move(transaction), false);
+    co_await std::move(showing);
 }
 
 QCoro::Task<bool> RecordedTransactionDialog::ask(QWidget *parent, ApiClient api, QJsonObject transaction)
 {
+    return present(parent, std::move(api), std::move(transaction), true);
+}
+
+QCoro::Task<bool> RecordedTransactionDialog::present(QWidget *parent, ApiClient api, QJsonObject transaction,
+                                                     bool askIfLost)
+{
     QPointer owner(parent);
     if (!owner)
         co_return true;
-    QPointer dialog = new RecordedTransactionDialog(std::move(api), std::move(transaction), true, parent);
+    QPointer dialog = new RecordedTransactionDialog(std::move(api), std::move(transaction), askIfLost, parent);
     const std::optional<int> result = co_await openAndWait(dialog);
     if (owner && dialog)
         dialog->deleteLater();

@@ -40,6 +40,8 @@ Q_SIGNALS:
     void printFinished();
 
 private:
+    // Opens the dialog over parent; false when the cashier answered "Bukan Transaksi Ini".
+    static QCoro::Task<bool> present(QWidget *parent, ApiClient api, QJsonObject transaction, bool askIfLost);
     QCoro::Task<void> print(bool receipt);
 
     ApiClient m_api;
