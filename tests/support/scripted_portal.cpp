@@ -330,6 +330,7 @@ private:
 
             m_closeAfterAnswer = request.header("Connection").compare("close", Qt::CaseInsensitive) == 0;
             const ScriptedAnswer answer = m_portal->answerFor(request);
+            m_answering = request;
             m_busy = true;
             if (answer.gate && !answer.gate->isOpen())
                 connect(answer.gate.get(), &AnswerGate::opened, this, [this, answer] { performAfterDelay(answer); },
@@ -354,6 +355,7 @@ private:
             return; // stays busy: later requests on this connection are never answered either
         case ScriptedAnswer::Mode::CloseConnection:
             m_socket->disconnectFromHost();
+            m_portal->noteAnswerSent(m_answering);
             return;
         case ScriptedAnswer::Mode::Respond:
             break;
@@ -403,6 +405,7 @@ private:
     void finishAnswer()
     {
         m_socket->flush();
+        reportWhenWritten(m_answering);
         m_busy = false;
         if (m_closeAfterAnswer) {
             m_socket->disconnectFromHost();
@@ -411,8 +414,37 @@ private:
         processBuffer();
     }
 
+    // A large answer may still sit in the socket's buffer after flush(): it counts as sent only
+    // once the socket has handed all of it to the system.
+    void reportWhenWritten(const RecordedRequest &request)
+    {
+        if (unwrittenBytes() == 0) {
+            m_portal->noteAnswerSent(request);
+            return;
+        }
+        auto *watch = new QObject(this);
+        const auto check = [this, watch, request] {
+            if (unwrittenBytes() > 0)
+                return;
+            watch->deleteLater();
+            m_portal->noteAnswerSent(request);
+        };
+        connect(m_socket, &QIODevice::bytesWritten, watch, check);
+        if (auto *ssl = qobject_cast<QSslSocket *>(m_socket))
+            connect(ssl, &QSslSocket::encryptedBytesWritten, watch, check);
+    }
+
+    qint64 unwrittenBytes() const
+    {
+        qint64 bytes = m_socket->bytesToWrite();
+        if (auto *ssl = qobject_cast<QSslSocket *>(m_socket))
+            bytes += ssl->encryptedBytesToWrite();
+        return bytes;
+    }
+
     ScriptedPortal *m_portal;
     QTcpSocket *m_socket;
+    RecordedRequest m_answering;
     QByteArray m_buffer;
     QByteArray m_pending;
     qsizetype m_chunkSize = 1;
@@ -549,6 +581,20 @@ bool ScriptedPortal::waitForRequests(qsizetype n, std::chrono::milliseconds time
     while (m_requests.size() < n && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     return m_requests.size() >= n;
+}
+
+bool ScriptedPortal::waitForAnswers(qsizetype n, std::chrono::milliseconds timeout)
+{
+    QDeadlineTimer deadline(timeout);
+    while (m_answersSent < n && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return m_answersSent >= n;
+}
+
+void ScriptedPortal::noteAnswerSent(const RecordedRequest &request)
+{
+    ++m_answersSent;
+    Q_EMIT answerSent(request);
 }
 
 ScriptedAnswer ScriptedPortal::answerFor(const RecordedRequest &request)

@@ -142,15 +142,25 @@ public:
     const QList<RecordedRequest> &requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QString &path) const;
     const RecordedRequest &lastRequest() const { return m_requests.constLast(); }
+    // Forgets the requests; answersSent() keeps counting from where it was.
     void clearRequests() { m_requests.clear(); }
     // Runs the event loop until at least n requests arrived in total; false on time-out.
     bool waitForRequests(qsizetype n, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+    // Answers sent so far: written in full and flushed to the socket, or, for CloseConnection,
+    // the connection closed. NeverRespond answers are never counted. The client still has to
+    // read what was sent: a test that checks what the client made of it waits for that too.
+    qsizetype answersSent() const { return m_answersSent; }
+    // Runs the event loop until at least n answers were sent in total; false on time-out.
+    bool waitForAnswers(qsizetype n, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
     // Connections accepted so far (each may carry several requests).
     int connectionCount() const { return m_connectionCount; }
 
 Q_SIGNALS:
     void requestReceived(const RecordedRequest &request);
+    // The answer to this request has been sent (see answersSent()).
+    void answerSent(const RecordedRequest &request);
 
 private:
     class Connection;
@@ -158,6 +168,7 @@ private:
 
     void accept(qintptr descriptor);
     ScriptedAnswer answerFor(const RecordedRequest &request);
+    void noteAnswerSent(const RecordedRequest &request);
     bool setUpTls();
 
     Transport m_transport;
@@ -169,4 +180,5 @@ private:
     QHash<QString, QList<Handler>> m_routes;
     QList<RecordedRequest> m_requests;
     int m_connectionCount = 0;
+    qsizetype m_answersSent = 0;
 };
