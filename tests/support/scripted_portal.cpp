@@ -266,14 +266,27 @@ public:
     {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, &Connection::readMore);
-        connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::disconnected, this, &Connection::end);
         connect(socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
             if (m_socket->state() == QAbstractSocket::UnconnectedState)
-                deleteLater();
+                end();
         });
     }
 
 private:
+    void end()
+    {
+        if (m_ended)
+            return;
+        m_ended = true;
+        if (!m_closedByUs) {
+            for (const RecordedRequest &request : std::as_const(m_sent))
+                m_portal->noteAnswerFinished(request);
+        }
+        m_sent.clear();
+        deleteLater();
+    }
+
     void readMore()
     {
         m_buffer += m_socket->readAll();
@@ -354,6 +367,7 @@ private:
         case ScriptedAnswer::Mode::NeverRespond:
             return; // stays busy: later requests on this connection are never answered either
         case ScriptedAnswer::Mode::CloseConnection:
+            m_closedByUs = true;
             m_socket->disconnectFromHost();
             m_portal->noteAnswerSent(m_answering);
             return;
@@ -408,6 +422,7 @@ private:
         reportWhenWritten(m_answering);
         m_busy = false;
         if (m_closeAfterAnswer) {
+            m_closedByUs = true;
             m_socket->disconnectFromHost();
             return;
         }
@@ -419,7 +434,7 @@ private:
     void reportWhenWritten(const RecordedRequest &request)
     {
         if (unwrittenBytes() == 0) {
-            m_portal->noteAnswerSent(request);
+            noteSent(request);
             return;
         }
         auto *watch = new QObject(this);
@@ -427,11 +442,17 @@ private:
             if (unwrittenBytes() > 0)
                 return;
             watch->deleteLater();
-            m_portal->noteAnswerSent(request);
+            noteSent(request);
         };
         connect(m_socket, &QIODevice::bytesWritten, watch, check);
         if (auto *ssl = qobject_cast<QSslSocket *>(m_socket))
             connect(ssl, &QSslSocket::encryptedBytesWritten, watch, check);
+    }
+
+    void noteSent(const RecordedRequest &request)
+    {
+        m_sent.append(request);
+        m_portal->noteAnswerSent(request);
     }
 
     qint64 unwrittenBytes() const
@@ -445,6 +466,9 @@ private:
     ScriptedPortal *m_portal;
     QTcpSocket *m_socket;
     RecordedRequest m_answering;
+    QList<RecordedRequest> m_sent; // answered, the client not yet gone
+    bool m_closedByUs = false;
+    bool m_ended = false;
     QByteArray m_buffer;
     QByteArray m_pending;
     qsizetype m_chunkSize = 1;
@@ -589,6 +613,20 @@ bool ScriptedPortal::waitForAnswers(qsizetype n, std::chrono::milliseconds timeo
     while (m_answersSent < n && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     return m_answersSent >= n;
+}
+
+bool ScriptedPortal::waitForAnswersFinished(qsizetype n, std::chrono::milliseconds timeout)
+{
+    QDeadlineTimer deadline(timeout);
+    while (m_answersFinished < n && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return m_answersFinished >= n;
+}
+
+void ScriptedPortal::noteAnswerFinished(const RecordedRequest &request)
+{
+    ++m_answersFinished;
+    Q_EMIT answerFinished(request);
 }
 
 void ScriptedPortal::noteAnswerSent(const RecordedRequest &request)

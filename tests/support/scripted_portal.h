@@ -154,6 +154,15 @@ public:
     // Runs the event loop until at least n answers were sent in total; false on time-out.
     bool waitForAnswers(qsizetype n, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
+    // Answers after which the client closed their connection. The program's client opens a
+    // connection per request and lets it go only after its caller has been handed the answer
+    // (and has run up to its next wait), so this tells when the program has dealt with an answer
+    // that changes nothing it shows. Answers on a connection the portal closed itself (CloseConnection,
+    // "Connection: close") are not counted.
+    qsizetype answersFinished() const { return m_answersFinished; }
+    // Runs the event loop until at least n answers were finished in total; false on time-out.
+    bool waitForAnswersFinished(qsizetype n, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
     // Connections accepted so far (each may carry several requests).
     int connectionCount() const { return m_connectionCount; }
 
@@ -161,6 +170,8 @@ Q_SIGNALS:
     void requestReceived(const RecordedRequest &request);
     // The answer to this request has been sent (see answersSent()).
     void answerSent(const RecordedRequest &request);
+    // The client closed the connection after this answer (see answersFinished()).
+    void answerFinished(const RecordedRequest &request);
 
 private:
     class Connection;
@@ -169,6 +180,7 @@ private:
     void accept(qintptr descriptor);
     ScriptedAnswer answerFor(const RecordedRequest &request);
     void noteAnswerSent(const RecordedRequest &request);
+    void noteAnswerFinished(const RecordedRequest &request);
     bool setUpTls();
 
     Transport m_transport;
@@ -181,4 +193,5 @@ private:
     QList<RecordedRequest> m_requests;
     int m_connectionCount = 0;
     qsizetype m_answersSent = 0;
+    qsizetype m_answersFinished = 0;
 };

@@ -137,11 +137,39 @@ private Q_SLOTS:
         QTRY_VERIFY(received > body.size());
     }
 
+    // An answer is finished when the client lets its connection go, not when the portal does.
+    void answerIsFinishedWhenTheClientCloses()
+    {
+        ScriptedPortal portal;
+        QVERIFY2(portal.isListening(), qPrintable(portal.errorString()));
+        portal.onGet(u"/a"_s, ScriptedAnswer::json(R"({"ok":true})"_ba));
+        portal.onGet(u"/cut"_s, ScriptedAnswer::closeConnection());
+        QSignalSpy finished(&portal, &ScriptedPortal::answerFinished);
+
+        auto cut = sendRaw(portal, "/cut");
+        QVERIFY(cut);
+        QVERIFY(portal.waitForAnswers(1));
+        QTRY_COMPARE(cut->state(), QAbstractSocket::UnconnectedState);
+
+        auto client = sendRaw(portal, "/a");
+        QVERIFY(client);
+        QVERIFY(portal.waitForAnswers(2));
+        QVERIFY(readUntilClosedOr(*client, 1).size() > 0);
+        QCOMPARE(portal.answersFinished(), 0);
+
+        client->disconnectFromHost();
+        QVERIFY(portal.waitForAnswersFinished(1));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).value<RecordedRequest>().path, u"/a"_s);
+        QCOMPARE(portal.answersFinished(), 1);
+    }
+
     void waitForAnswersGivesUpAtItsDeadline()
     {
         ScriptedPortal portal;
         QVERIFY2(portal.isListening(), qPrintable(portal.errorString()));
         QVERIFY(!portal.waitForAnswers(1, 50ms));
+        QVERIFY(!portal.waitForAnswersFinished(1, 50ms));
         QCOMPARE(portal.answersSent(), 0);
     }
 };
