@@ -279,8 +279,10 @@ private:
         if (m_ended)
             return;
         m_ended = true;
-        if (!m_closedByUs) {
-            for (const RecordedRequest &request : std::as_const(m_sent))
+        for (const RecordedRequest &request : std::as_const(m_sent)) {
+            if (m_closedByUs)
+                m_portal->noteAnswerUnfinishable();
+            else
                 m_portal->noteAnswerFinished(request);
         }
         m_sent.clear();
@@ -369,6 +371,7 @@ private:
         case ScriptedAnswer::Mode::CloseConnection:
             m_closedByUs = true;
             m_socket->disconnectFromHost();
+            m_portal->noteAnswerUnfinishable();
             m_portal->noteAnswerSent(m_answering);
             return;
         case ScriptedAnswer::Mode::Respond:
@@ -621,6 +624,15 @@ bool ScriptedPortal::waitForAnswersFinished(qsizetype n, std::chrono::millisecon
     while (m_answersFinished < n && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     return m_answersFinished >= n;
+}
+
+bool ScriptedPortal::waitForAnswersHandled(std::chrono::milliseconds timeout)
+{
+    QDeadlineTimer deadline(timeout);
+    const auto handled = [this] { return m_answersFinished + m_answersUnfinishable >= m_answersSent; };
+    while (!handled() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return handled();
 }
 
 void ScriptedPortal::noteAnswerFinished(const RecordedRequest &request)

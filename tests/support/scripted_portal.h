@@ -162,6 +162,10 @@ public:
     qsizetype answersFinished() const { return m_answersFinished; }
     // Runs the event loop until at least n answers were finished in total; false on time-out.
     bool waitForAnswersFinished(qsizetype n, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Runs the event loop until every answer sent so far has been finished by the client (those
+    // that cannot be, because the portal closed the connection, aside); false on time-out. Where
+    // a late answer must change nothing, this is the moment to check that it did not.
+    bool waitForAnswersHandled(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
     // Connections accepted so far (each may carry several requests).
     int connectionCount() const { return m_connectionCount; }
@@ -181,6 +185,7 @@ private:
     ScriptedAnswer answerFor(const RecordedRequest &request);
     void noteAnswerSent(const RecordedRequest &request);
     void noteAnswerFinished(const RecordedRequest &request);
+    void noteAnswerUnfinishable() { ++m_answersUnfinishable; }
     bool setUpTls();
 
     Transport m_transport;
@@ -194,4 +199,5 @@ private:
     int m_connectionCount = 0;
     qsizetype m_answersSent = 0;
     qsizetype m_answersFinished = 0;
+    qsizetype m_answersUnfinishable = 0;
 };

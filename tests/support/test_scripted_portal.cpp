@@ -157,8 +157,10 @@ private Q_SLOTS:
         QVERIFY(readUntilClosedOr(*client, 1).size() > 0);
         QCOMPARE(portal.answersFinished(), 0);
 
+        QVERIFY(!portal.waitForAnswersHandled(50ms));
         client->disconnectFromHost();
         QVERIFY(portal.waitForAnswersFinished(1));
+        QVERIFY(portal.waitForAnswersHandled(0ms));
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.at(0).at(0).value<RecordedRequest>().path, u"/a"_s);
         QCOMPARE(portal.answersFinished(), 1);
