@@ -3,7 +3,6 @@
 #include "support/scripted_portal.h"
 #include "support/task_runner.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
@@ -210,10 +209,12 @@ private Q_SLOTS:
         QVERIFY(!controller->isPaired());
         QVERIFY(runTask(std::move(reading), 5s).ok());
         QVERIFY(controller->isPaired());
-        QTest::qWait(50);
         QVERIFY(m_portal->requests().isEmpty());
 
+        // A request the reading started by itself would have left before the verification's
+        // and been recorded by the time the verification's answer is in.
         QVERIFY(runTask(controller->verifyPairing(), 10s).ok());
+        QCOMPARE(m_portal->requests().size(), 1);
         QCOMPARE(m_portal->requestsTo(u"/api/v1/auth/clinic-session.php"_s).size(), 1);
         QCOMPARE(controller->errorText(),
                  u"Token pairing ditolak server. Hubungi administrator atau lakukan pairing ulang melalui pengaturan."_s);
@@ -225,18 +226,20 @@ private Q_SLOTS:
     void loginScreenDoesNotWaitForVerification()
     {
         storePairing();
-        ScriptedAnswer rejected = ScriptedAnswer::json(apiError(u"invalid_pairing_token"_s), 401);
-        rejected.delay = 1500ms;
-        m_portal->onGet(u"/api/v1/auth/clinic-session.php"_s, rejected);
+        // The verdict is held back until the screen is usable: a restore that waited for it
+        // would never end.
+        auto verdict = std::make_shared<AnswerGate>();
+        m_portal->onGet(u"/api/v1/auth/clinic-session.php"_s,
+                        ScriptedAnswer::json(apiError(u"invalid_pairing_token"_s), 401).heldBy(verdict));
         auto controller = makeController();
-        QElapsedTimer clock;
-        clock.start();
         QCoro::Task<void> restoring = controller->restore();
-        QTRY_VERIFY_WITH_TIMEOUT(!controller->restoring(), 1000);
-        QVERIFY2(clock.elapsed() < 1000, "the screen waited for the portal's verdict");
+        QTRY_VERIFY2(!controller->restoring(), "the screen waited for the portal's verdict");
         QVERIFY(controller->isPaired());
         QCOMPARE(controller->errorText(), QString());
+        QVERIFY(m_portal->waitForRequests(1));
+        QCOMPARE(m_portal->answersSent(), 0);
 
+        verdict->open();
         QVERIFY(runTask(std::move(restoring), 10s).ok());
         QCOMPARE(controller->errorText(),
                  u"Token pairing ditolak server. Hubungi administrator atau lakukan pairing ulang melalui pengaturan."_s);
@@ -247,18 +250,19 @@ private Q_SLOTS:
     void lateVerificationNeverOverwritesALogin()
     {
         storePairing();
-        ScriptedAnswer unreachable = ScriptedAnswer::json(apiError(u"boom"_s), 500);
-        unreachable.delay = 1200ms;
-        m_portal->onGet(u"/api/v1/auth/clinic-session.php"_s, unreachable);
+        auto verdict = std::make_shared<AnswerGate>();
+        m_portal->onGet(u"/api/v1/auth/clinic-session.php"_s,
+                        ScriptedAnswer::json(apiError(u"boom"_s), 500).heldBy(verdict));
         m_portal->onPost(u"/api/v1/auth/employee-login.php"_s,
                          ScriptedAnswer::json(apiError(u"employee_account_temporarily_locked"_s), 423));
         auto controller = makeController();
         QCoro::Task<void> restoring = controller->restore();
-        QTRY_VERIFY_WITH_TIMEOUT(!controller->restoring(), 1000);
+        QTRY_VERIFY(!controller->restoring());
 
         const auto login = runTask(controller->login(u"2618100007"_s, u"pw"_s));
         QVERIFY(login.ok());
         QVERIFY(!*login.value);
+        verdict->open();
         QVERIFY(runTask(std::move(restoring), 10s).ok());
         QCOMPARE(m_portal->requestsTo(u"/api/v1/auth/clinic-session.php"_s).size(), 1);
         QCOMPARE(controller->errorText(),
