@@ -2,12 +2,15 @@
 
 #include "core/platform/secret_backend.h"
 #include "core/state_error.h"
+#include "support/answer_gate.h"
 
 #include <QHash>
 
+#include <QCoroSignal>
 #include <QCoroTimer>
 
 #include <chrono>
+#include <memory>
 
 // An in-memory secret store whose failures a test can switch on.
 class MemorySecretBackend final : public SecretBackend
@@ -21,9 +24,13 @@ public:
     int removals = 0;
     // How long a read takes, like a keyring that first asks for its password.
     std::chrono::milliseconds readDelay{0};
+    // When set, a read waits until the test opens the gate (then the delay runs).
+    std::shared_ptr<AnswerGate> readGate;
 
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
+        if (const std::shared_ptr<AnswerGate> gate = readGate; gate && !gate->isOpen())
+            co_await qCoro(gate.get(), &AnswerGate::opened);
         if (readDelay.count() > 0) {
             QCoro::Task<> waiting = QCoro::sleepFor(readDelay);
             co_await std::move(waiting);

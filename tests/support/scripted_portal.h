@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/answer_gate.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
@@ -37,30 +39,6 @@ struct RecordedRequest
     std::optional<QString> queryValue(const QString &key) const;
     // The JSON body's value (undefined when there is no JSON body).
     QJsonValue jsonValue(const QString &key) const;
-};
-
-// Holds back the answers that wait for it until the test opens it, so that a test decides the
-// order in which answers arrive instead of leaving it to timers. Opening it sends what waits;
-// answers that meet an open gate go at once.
-class AnswerGate final : public QObject
-{
-    Q_OBJECT
-
-public:
-    bool isOpen() const { return m_open; }
-    void open()
-    {
-        if (m_open)
-            return;
-        m_open = true;
-        Q_EMIT opened();
-    }
-
-Q_SIGNALS:
-    void opened();
-
-private:
-    bool m_open = false;
 };
 
 // What the portal does with one request.
