@@ -160,8 +160,8 @@ inline QJsonObject quoteFor(const QJsonObject &body)
     return data;
 }
 
-// Answers of the cashier routes from the state above. Quote answers may be delayed one by one
-// (delays are consumed in order; without one the answer is immediate).
+// Answers of the cashier routes from the state above. Context, quote and checkout answers may be
+// held back by a gate that the test opens when it wants the answer to arrive.
 class Clinic
 {
 public:
@@ -184,9 +184,6 @@ public:
             const QJsonObject body = request.json.value_or(QJsonObject());
             if (body.value(u"action"_s).toString() == u"checkout"_s)
                 return checkoutAnswer(body);
-            std::chrono::milliseconds delay{0};
-            if (!m_quoteDelays.isEmpty())
-                delay = m_quoteDelays.takeFirst();
             const QString voucher = body.value(u"voucher_code"_s).toString();
             if (!voucher.isEmpty() && voucher != u"HEMAT10"_s) {
                 return ScriptedAnswer::json(
@@ -194,13 +191,12 @@ public:
                                {u"ok"_s, false},
                                {u"message"_s, QString(u"Voucher "_s + voucher +
                                                       u" tidak ditemukan atau sudah tidak berlaku."_s)}},
-                           422)
-                    .withDelay(delay);
+                           422);
             }
             QJsonObject data = quoteFor(body);
             if (m_totalOverrides.size() > 0)
                 data.insert(u"grand_total"_s, m_totalOverrides.takeFirst());
-            ScriptedAnswer answer = ok(data).withDelay(delay);
+            ScriptedAnswer answer = ok(data);
             if (m_quoteGate)
                 answer.heldBy(m_quoteGate);
             return answer;
@@ -218,7 +214,8 @@ public:
     void setCheckoutLoss(Loss loss) { m_loss = loss; }
     // The next checkouts get these answers, in order, before the plausible ones.
     void queueCheckoutAnswers(QList<ScriptedAnswer> answers) { m_checkoutAnswers = std::move(answers); }
-    void delayCheckouts(std::chrono::milliseconds delay) { m_checkoutDelay = delay; }
+    // Plausible checkout answers asked for from now on wait until the gate opens.
+    void holdCheckouts(std::shared_ptr<AnswerGate> gate) { m_checkoutGate = std::move(gate); }
 
     // A plausible answer of the portal for a checkout body: the quote of the fixture and the lines
     // as sent; sales are numbered from 1.
@@ -258,7 +255,6 @@ public:
     void holdContexts(std::shared_ptr<AnswerGate> gate) { m_contextGate = std::move(gate); }
     // Quote answers asked for from now on wait until the gate opens.
     void holdQuotes(std::shared_ptr<AnswerGate> gate) { m_quoteGate = std::move(gate); }
-    void delayNextQuotes(QList<std::chrono::milliseconds> delays) { m_quoteDelays = std::move(delays); }
     // The next quotes answer these totals instead of the computed ones (to tell answers apart).
     void overrideNextTotals(QList<double> totals) { m_totalOverrides = std::move(totals); }
 
@@ -299,18 +295,20 @@ private:
             return ScriptedAnswer::neverRespond();
         if (!m_checkoutAnswers.isEmpty())
             return m_checkoutAnswers.takeFirst();
-        return ok(saleFor(body)).withDelay(m_checkoutDelay);
+        ScriptedAnswer answer = ok(saleFor(body));
+        if (m_checkoutGate)
+            answer.heldBy(m_checkoutGate);
+        return answer;
     }
 
     ScriptedPortal &m_portal;
     Loss m_loss = Loss::None;
     QList<ScriptedAnswer> m_checkoutAnswers;
-    std::chrono::milliseconds m_checkoutDelay{0};
+    std::shared_ptr<AnswerGate> m_checkoutGate;
     int m_sales = 0;
     std::optional<QJsonObject> m_context;
     std::shared_ptr<AnswerGate> m_contextGate;
     std::shared_ptr<AnswerGate> m_quoteGate;
-    QList<std::chrono::milliseconds> m_quoteDelays;
     QList<double> m_totalOverrides;
 };
 

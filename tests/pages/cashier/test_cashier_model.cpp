@@ -5,6 +5,7 @@
 
 #include "cashier_model_harness.h"
 #include "support/task_runner.h"
+#include "support/timers.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -124,12 +125,15 @@ private Q_SLOTS:
         first.insert(u"points_balance"_s, 1);
         QJsonObject second = openContext(QString());
         second.insert(u"points_balance"_s, 2);
-        m_portal->scriptSequence("GET", cashierPath, {ok(first).withDelay(700ms), ok(second)});
+        auto slower = std::make_shared<AnswerGate>();
+        m_portal->scriptSequence("GET", cashierPath, {ok(first).heldBy(slower), ok(second)});
         auto model = openModel();
         QTRY_COMPARE_WITH_TIMEOUT(m_portal->requestsTo(cashierPath).size(), 1, 5000);
         model->reloadContext();
         QTRY_VERIFY_WITH_TIMEOUT(model->context().has_value(), 5000);
-        QTest::qWait(900);
+        QCOMPARE(model->pointsBalance(), 2);
+        slower->open();
+        QVERIFY(m_portal->waitForAnswersHandled());
         QCOMPARE(model->pointsBalance(), 2);
         QVERIFY(!model->isLoadingContext());
     }
@@ -251,12 +255,13 @@ private Q_SLOTS:
         QVERIFY(model);
         const int revision = model->cartRevision();
         const auto before = m_clinic->quotes().size();
-        QElapsedTimer clock;
-        clock.start();
         model->changeQuantity(0, 1);
         QVERIFY(model->cartRevision() > revision);
-        QTRY_COMPARE_WITH_TIMEOUT(m_clinic->quotes().size(), before + 1, 2000);
-        QVERIFY2(clock.elapsed() < 300, "a cart change requotes without the typing delay");
+        // Without the typing delay: nothing waits out the pause (bench_counter_latency measures
+        // how soon the quote leaves).
+        const QTimer *debounce = model->findChild<QTimer *>();
+        QVERIFY2(!debounce || debounce->remainingTime() <= 0, "a cart change waits for the typing pause");
+        QTRY_COMPARE(m_clinic->quotes().size(), before + 1);
         QVERIFY(quoted(*model));
         QCOMPARE(m_clinic->quotes().last().json->value(u"items"_s).toArray().first()[u"quantity"_s].toInt(),
                  2);
@@ -274,9 +279,14 @@ private Q_SLOTS:
         QVERIFY(model->cart().isEmpty());
         QVERIFY(!model->quote());
         QVERIFY(!model->isCalculating());
-        QTest::qWait(200);
-        QCOMPARE(m_clinic->quotes().size(), sent);
+        QVERIFY(hasNoRunningTimer(*model));
         QCOMPARE(model->displayedTotal(), 0.0);
+        // A quote for the empty cart would have left before the next cart's one.
+        QCoreApplication::processEvents();
+        addService(*model, 0);
+        QVERIFY(quoted(*model));
+        QCOMPARE(m_clinic->quotes().size(), sent + 1);
+        QCOMPARE(m_clinic->quotes().last().json->value(u"items"_s).toArray().size(), 1);
     }
 
     void choosingAnotherPatientKeepsTheCartAndDropsVoucherAndPoints()
@@ -334,7 +344,7 @@ private Q_SLOTS:
         QCOMPARE(model->quote(), quote);
         QCOMPARE(model->paymentLines().first().amount, u"500000"_s);
         QVERIFY(!model->isCalculating());
-        QTest::qWait(CashierModel::QuoteDebounceMs + 100);
+        QVERIFY(hasNoRunningTimer(*model));
         QCOMPARE(m_clinic->quotes().size(), quotes);
 
         m_clinic->holdContexts(nullptr);
@@ -422,7 +432,7 @@ private Q_SLOTS:
 
         // The old patient's answer arrives now and is dropped.
         quoteGate->open();
-        QTest::qWait(300);
+        QVERIFY(m_portal->waitForAnswersHandled());
         QVERIFY(!model->quote());
         QVERIFY(!model->isCalculating());
 
@@ -451,17 +461,17 @@ private Q_SLOTS:
         model->setDiscountPercent(u"1"_s);
         QVERIFY(model->isCalculating());
         QVERIFY(!model->quote());
-        QTest::qWait(80);
+        QTest::qWait(80); // the typist's next key, well inside the pause
         model->setDiscountPercent(u"12"_s);
         const qint64 lastKey = clock.elapsed();
-        QTRY_COMPARE_WITH_TIMEOUT(m_clinic->quotes().size(), before + 1, 3000);
+        QTRY_COMPARE(m_clinic->quotes().size(), before + 1);
         qInfo("one quote, %lld ms after the last change", sentAt - lastKey);
+        // The pause really ran from the last key; how soon after it the quote leaves is measured
+        // in bench_counter_latency.
         QVERIFY2(sentAt - lastKey >= CashierModel::QuoteDebounceMs - 5,
                  qPrintable(u"sent %1 ms after the last key"_s.arg(sentAt - lastKey)));
-        QVERIFY2(sentAt - lastKey < CashierModel::QuoteDebounceMs + 250,
-                 qPrintable(u"sent %1 ms after the last key"_s.arg(sentAt - lastKey)));
         QVERIFY(quoted(*model));
-        QTest::qWait(450);
+        QVERIFY(hasNoRunningTimer(*model));
         QCOMPARE(m_clinic->quotes().size(), before + 1);
         QCOMPARE(m_clinic->quotes().last().json->value(u"manual_discount_percent"_s).toDouble(), 12.0);
     }
@@ -473,7 +483,7 @@ private Q_SLOTS:
         const auto before = m_clinic->quotes().size();
         type(*model, &CashierModel::setDiscountAmount, u"1250000000"_s, 40);
         QVERIFY(quoted(*model));
-        QTest::qWait(500);
+        QVERIFY(hasNoRunningTimer(*model));
         QCOMPARE(m_clinic->quotes().size(), before + 1);
         QCOMPARE(m_clinic->quotes().last().json->value(u"manual_discount_amount"_s).toDouble(), 1250000000.0);
         // The portal caps the amount; the total never goes below zero.
@@ -485,16 +495,19 @@ private Q_SLOTS:
         auto model = readyModel(0, {0});
         QVERIFY(model);
         const auto before = m_clinic->quotes().size();
-        m_clinic->delayNextQuotes({1200ms, 0ms});
+        auto earlier = std::make_shared<AnswerGate>();
+        m_clinic->holdQuotes(earlier);
         m_clinic->overrideNextTotals({111, 222});
         model->setDiscountPercent(u"1"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(m_clinic->quotes().size(), before + 1, 3000);
+        QTRY_COMPARE(m_clinic->quotes().size(), before + 1);
+        m_clinic->holdQuotes(nullptr);
         model->setDiscountPercent(u"10"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(m_clinic->quotes().size(), before + 2, 3000);
+        QTRY_COMPARE(m_clinic->quotes().size(), before + 2);
         QVERIFY(quoted(*model));
         QCOMPARE(model->displayedTotal(), 222.0);
         // The earlier answer arrives now and changes nothing.
-        QTest::qWait(1300);
+        earlier->open();
+        QVERIFY(m_portal->waitForAnswersHandled());
         QCOMPARE(model->displayedTotal(), 222.0);
         QVERIFY(!model->isCalculating());
     }
@@ -504,21 +517,28 @@ private Q_SLOTS:
         auto model = readyModel(0, {0});
         QVERIFY(model);
         const auto before = m_clinic->quotes().size();
-        m_clinic->delayNextQuotes({500ms, 1500ms});
+        auto first = std::make_shared<AnswerGate>();
+        auto second = std::make_shared<AnswerGate>();
+        m_clinic->holdQuotes(first);
         m_clinic->overrideNextTotals({111, 222});
         model->setDiscountPercent(u"1"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(m_clinic->quotes().size(), before + 1, 3000);
-        QElapsedTimer clock;
-        clock.start();
+        QTRY_COMPARE(m_clinic->quotes().size(), before + 1);
+        m_clinic->holdQuotes(second);
         model->setDiscountPercent(u"10"_s);
-        // The first answer comes while the second quote waits or runs: it is dropped and the
-        // model keeps calculating.
-        QTest::qWait(800);
+
+        // The first answer comes while the second quote waits: it is dropped and the model keeps
+        // calculating.
+        first->open();
+        QVERIFY(m_portal->waitForAnswersHandled());
         QVERIFY(!model->quote());
         QVERIFY(model->isCalculating());
-        QCOMPARE(m_clinic->quotes().size(), before + 2);
+
+        // ... and while the second quote runs.
+        QTRY_COMPARE(m_clinic->quotes().size(), before + 2);
+        QVERIFY(!model->quote());
+        QVERIFY(model->isCalculating());
+        second->open();
         QVERIFY(quoted(*model));
-        QVERIFY(clock.elapsed() >= 1500);
         QCOMPARE(model->displayedTotal(), 222.0);
     }
 
@@ -526,31 +546,26 @@ private Q_SLOTS:
     {
         auto model = readyModel(0, {0});
         QVERIFY(model);
-        m_clinic->delayNextQuotes({3000ms});
+        auto slow = std::make_shared<AnswerGate>();
+        m_clinic->holdQuotes(slow);
         const auto before = m_clinic->quotes().size();
 
-        QElapsedTimer clock;
-        qint64 last = 0;
-        qint64 worst = 0;
+        // The event loop keeps turning while the quote is out: timers fire, the model still
+        // calculates. How long it may stand still is measured in bench_counter_latency.
+        int beats = 0;
         QTimer heartbeat;
         heartbeat.setInterval(5);
-        connect(&heartbeat, &QTimer::timeout, this, [&] {
-            const qint64 now = clock.elapsed();
-            worst = std::max(worst, now - last);
-            last = now;
-        });
+        connect(&heartbeat, &QTimer::timeout, this, [&beats] { ++beats; });
         model->changeQuantity(0, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(m_clinic->quotes().size(), before + 1, 2000);
-        clock.start();
+        QTRY_COMPARE(m_clinic->quotes().size(), before + 1);
         heartbeat.start();
         QVERIFY(model->isCalculating());
-        QTRY_VERIFY_WITH_TIMEOUT(!model->isCalculating() && model->quote(), 6000);
+        QTRY_VERIFY(beats >= 20);
+        QVERIFY(model->isCalculating());
+        QVERIFY(!model->quote());
+        slow->open();
+        QTRY_VERIFY(!model->isCalculating() && model->quote());
         heartbeat.stop();
-        const qint64 waited = clock.elapsed();
-        qInfo("quote answered after %lld ms; longest pause of the event loop %lld ms", waited, worst);
-        // The portal's own timer may run up to 5 % early.
-        QVERIFY2(waited >= 2700, qPrintable(u"answered after %1 ms"_s.arg(waited)));
-        QVERIFY2(worst < 50, qPrintable(u"the event loop stood still for %1 ms"_s.arg(worst)));
     }
 
     void singlePaymentLineFollowsTheQuote()
@@ -629,7 +644,8 @@ private Q_SLOTS:
         model->setDiscountPercent(u"5"_s);
         model->setDiscountAmount(u"1000"_s);
         model->setPointsRedeem(u"3"_s);
-        m_clinic->delayNextQuotes({1000ms});
+        auto late = std::make_shared<AnswerGate>();
+        m_clinic->holdQuotes(late);
         model->scheduleAutoQuote(true);
         QTRY_VERIFY(!m_clinic->quotes().isEmpty() &&
                     m_clinic->quotes().last().json->value(u"voucher_code"_s).toString() == u"HEMAT10"_s);
@@ -655,7 +671,8 @@ private Q_SLOTS:
              {model->discountPercent(), model->discountAmount(), model->voucherCode(), model->pointsRedeem()})
             QVERIFY(typed.isEmpty());
 
-        QTest::qWait(1200);
+        late->open();
+        QVERIFY(m_portal->waitForAnswersHandled());
         QVERIFY(!model->quote());
         QVERIFY(!model->isCalculating());
     }
@@ -666,17 +683,22 @@ private Q_SLOTS:
     {
         auto model = readyModel(0, {0});
         QVERIFY(model);
-        m_clinic->delayNextQuotes({600ms});
-        model->changeQuantity(0, 1);
+        auto inFlight = std::make_shared<AnswerGate>();
+        m_clinic->holdQuotes(inFlight);
+        m_clinic->holdContexts(inFlight);
         const auto before = m_clinic->quotes().size();
-        QTRY_COMPARE_WITH_TIMEOUT(m_clinic->quotes().size(), before + 1, 2000);
+        const auto contexts = m_clinic->contextRequests().size();
+        model->changeQuantity(0, 1);
+        QTRY_COMPARE(m_clinic->quotes().size(), before + 1);
         model->setDiscountPercent(u"5"_s);
         model->reloadContext();
+        QTRY_COMPARE(m_clinic->contextRequests().size(), contexts + 1);
 
         QSignalSpy destroyed(model.get(), &QObject::destroyed);
         model.reset();
         QCOMPARE(destroyed.size(), 1);
-        QTest::qWait(1000);
+        inFlight->open();
+        QVERIFY(m_portal->waitForAnswersHandled());
         // The debounced quote never went out; the answers in flight arrived to nobody.
         QCOMPARE(m_clinic->quotes().size(), before + 1);
     }

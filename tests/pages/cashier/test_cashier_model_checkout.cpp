@@ -291,12 +291,15 @@ private Q_SLOTS:
         model->setNotes(u"Titip kembalian"_s);
         const qsizetype contexts = m_clinic->contextRequests().size();
         m_counter->closeSalesAtOnce = false;
-        m_clinic->delayCheckouts(400ms);
+        auto slow = std::make_shared<AnswerGate>();
+        m_clinic->holdCheckouts(slow);
 
         QCoro::Task<void> first = model->checkout();
         QVERIFY(model->isCheckingOut());
         // A second checkout while one runs sends nothing more.
-        QVERIFY(runTask(model->checkout(), 1s).ok());
+        QVERIFY(runTask(model->checkout(), 5s).ok());
+        QVERIFY(model->isCheckingOut());
+        slow->open();
         QTRY_VERIFY_WITH_TIMEOUT(m_counter->saleShown, 5000);
         QCOMPARE(m_clinic->checkouts().size(), 1);
         QVERIFY(!model->isCheckingOut());
