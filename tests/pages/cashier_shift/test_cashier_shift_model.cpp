@@ -241,16 +241,18 @@ private Q_SLOTS:
         QJsonObject first = openData();
         first.insert(u"block_reason"_s, u"first"_s);
         QJsonObject second = lockedData();
+        auto slower = std::make_shared<AnswerGate>();
         m_portal->scriptSequence(
             "GET", phpPath,
-            {ScriptedAnswer::json(answer(first)).withDelay(600ms), ScriptedAnswer::json(answer(second))});
+            {ScriptedAnswer::json(answer(first)).heldBy(slower), ScriptedAnswer::json(answer(second))});
         auto model = openModel();
         QTRY_COMPARE_WITH_TIMEOUT(shiftRequests().size(), 1, 5000);
         model->reload();
         QTRY_VERIFY_WITH_TIMEOUT(!model->isLoading(), 5000);
         QCOMPARE(model->pageData(), second);
         // The slower first answer arrives now and changes nothing.
-        QTest::qWait(800);
+        slower->open();
+        QVERIFY(m_portal->waitForAnswersHandled());
         QCOMPARE(model->pageData(), second);
         QVERIFY(!model->isLoading());
     }
@@ -409,15 +411,21 @@ private Q_SLOTS:
     {
         auto model = loadedModel(openData());
         QVERIFY(model);
-        m_portal->onGet(phpPath, ScriptedAnswer::json(answer(openData())).withDelay(700ms));
-        m_portal->onPost(phpPath, ScriptedAnswer::json(answer(lockedData())).withDelay(200ms));
+        auto page = std::make_shared<AnswerGate>();
+        auto close = std::make_shared<AnswerGate>();
+        m_portal->onGet(phpPath, ScriptedAnswer::json(answer(openData())).heldBy(page));
+        m_portal->onPost(phpPath, ScriptedAnswer::json(answer(lockedData())).heldBy(close));
+        const qsizetype asked = shiftRequests().size();
         auto closing = model->closeShift(closeFields);
         QTRY_VERIFY_WITH_TIMEOUT(model->isBusy(), 2000);
         model->showHistoryPage(2);
+        QTRY_COMPARE(shiftRequests().size(), asked + 2);
+        close->open();
         QVERIFY(runTask(std::move(closing), 5s).ok());
         QCOMPARE(model->pageData(), lockedData());
         QVERIFY(!model->isLoading());
-        QTest::qWait(900); // the page's answer has come by now
+        page->open();
+        QVERIFY(m_portal->waitForAnswersHandled());
         QCOMPARE(model->pageData(), lockedData());
         QVERIFY(!model->canClose());
         QVERIFY(!model->isLoading());

@@ -241,12 +241,13 @@ private Q_SLOTS:
 
     void aSupersededLoadIsDropped()
     {
-        m_portal->scriptHandler("GET", paymentsPath, [](const RecordedRequest &request) {
+        auto slower = std::make_shared<AnswerGate>();
+        m_portal->scriptHandler("GET", paymentsPath, [slower](const RecordedRequest &request) {
             const bool slow = request.queryValue(u"q"_s) == u"lambat"_s;
             ScriptedAnswer reply = ScriptedAnswer::json(
                 page({invoice(slow ? 1 : 2, u"CICILAN"_s, 900000, 100)}, 1, 1, 1));
             if (slow)
-                reply.withDelay(400ms);
+                reply.heldBy(slower);
             return reply;
         });
         auto model = makeModel();
@@ -256,7 +257,9 @@ private Q_SLOTS:
         model->setSearchText(u"cepat"_s);
         model->submitSearch();
         QVERIFY(settle(*model));
-        QTest::qWait(600);
+        QCOMPARE(model->rows().first().value(u"id"_s).toInt(), 2);
+        slower->open();
+        QVERIFY(m_portal->waitForAnswersHandled());
         QCOMPARE(model->rows().first().value(u"id"_s).toInt(), 2);
         QVERIFY(!model->isLoading());
     }
@@ -271,16 +274,18 @@ private Q_SLOTS:
         QVERIFY(model->rows().isEmpty());
 
         // A load of the open view that answers after the switch to the paid view changes nothing.
-        m_portal->scriptHandler("GET", paymentsPath, [](const RecordedRequest &request) {
+        auto slower = std::make_shared<AnswerGate>();
+        m_portal->scriptHandler("GET", paymentsPath, [slower](const RecordedRequest &request) {
             if (request.queryValue(u"category"_s) == u"unpaid"_s)
-                return ScriptedAnswer::json(page({invoice(9, u"CICILAN"_s, 10, 1)}, 1, 1, 1)).withDelay(300ms);
+                return ScriptedAnswer::json(page({invoice(9, u"CICILAN"_s, 10, 1)}, 1, 1, 1)).heldBy(slower);
             return ScriptedAnswer::json(page({}, 1, 1, 0));
         });
         model->reload();
         QVERIFY(m_portal->waitForRequests(2));
         model->switchView(u"paid"_s);
         QVERIFY(settle(*model));
-        QTest::qWait(500);
+        slower->open();
+        QVERIFY(m_portal->waitForAnswersHandled());
         QVERIFY(model->rows().isEmpty());
         QVERIFY(model->errorMessage().isEmpty());
         QCOMPARE(model->emptyTitle(), u"Belum ada cicilan yang lunas"_s);

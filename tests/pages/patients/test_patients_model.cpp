@@ -7,6 +7,7 @@
 #include "pages/patients/patients_model.h"
 #include "patients_fixture.h"
 #include "support/scripted_portal.h"
+#include "support/timers.h"
 #include "support/task_runner.h"
 
 #include <QCoroSignal>
@@ -187,7 +188,7 @@ private Q_SLOTS:
         // Keys 40 ms apart, well inside the pause: nothing leaves until the typing stops.
         for (const QString &text : {u"s"_s, u"sa"_s, u"sal"_s, u"sals"_s, u"salsa"_s}) {
             model->setSearchText(text);
-            QTest::qWait(40);
+            QTest::qWait(40); // the typist's next key
         }
         QCOMPARE(listRequests().size(), 0);
         QVERIFY(model->isSearchPending());
@@ -196,22 +197,27 @@ private Q_SLOTS:
         QTRY_VERIFY(!model->isLoading());
         // A trailing blank changes nothing that is sent: no second request.
         model->setSearchText(u"salsa "_s);
-        QTest::qWait(PatientsModel::searchDebounceMs + 150);
+        QTRY_VERIFY(!model->isSearchPending()); // the pause has run out
+        QVERIFY(!model->isLoading());
         QCOMPARE(listRequests().size(), 1);
         // Enter does not wait for the pause.
         model->setSearchText(u"salsa k"_s);
         model->search();
         QCOMPARE(listRequests().size(), 1); // the request is on its way, not yet received
         QTRY_COMPARE(listRequests().size(), 2);
-        QTest::qWait(PatientsModel::searchDebounceMs + 150);
+        // The pause that the typing started is over with the search: no second request waits.
+        QVERIFY(!model->isSearchPending());
+        QVERIFY(hasNoRunningTimer(*model));
+        QTRY_VERIFY(!model->isLoading());
         QCOMPARE(listRequests().size(), 2);
     }
 
     void aSupersededAnswerIsDropped()
     {
-        m_portal->scriptHandler("GET", listPath, [](const RecordedRequest &request) {
+        auto slower = std::make_shared<AnswerGate>();
+        m_portal->scriptHandler("GET", listPath, [slower](const RecordedRequest &request) {
             if (request.queryValue(u"q"_s) == u"lambat"_s)
-                return ScriptedAnswer::json(listAnswer({patient(u"240009"_s, u"Lambat"_s)})).withDelay(600ms);
+                return ScriptedAnswer::json(listAnswer({patient(u"240009"_s, u"Lambat"_s)})).heldBy(slower);
             return ScriptedAnswer::json(listAnswer({patient(u"240002"_s, u"Salsa Kusuma"_s)}));
         });
         auto model = makeModel();
@@ -220,7 +226,9 @@ private Q_SLOTS:
         model->setSearchText(u"salsa"_s);
         model->search();
         QTRY_VERIFY(!model->isLoading());
-        QTest::qWait(800);
+        QTRY_COMPARE(listRequests().size(), 2);
+        slower->open();
+        QVERIFY(m_portal->waitForAnswersHandled());
         QCOMPARE(model->list().rows.size(), 1);
         QCOMPARE(model->list().rows.first().value(u"nama_pasien"_s).toString(), u"Salsa Kusuma"_s);
         QVERIFY(!model->isLoading());

@@ -238,13 +238,15 @@ private Q_SLOTS:
     void closingThePageDuringTheLookupEndsTheCheckIn()
     {
         scriptCheckIn(*m_portal);
-        m_portal->onGet(patientsPath, ScriptedAnswer::json(patientAnswer(QJsonValue(satria()))).withDelay(300ms));
+        auto lookup = std::make_shared<AnswerGate>();
+        m_portal->onGet(patientsPath, ScriptedAnswer::json(patientAnswer(QJsonValue(satria()))).heldBy(lookup));
         auto model = makeModel();
         QCoro::Task<void> scanning = model->scanKip(u"NV-KIP|NVR0001|240005|T"_s);
         QTRY_COMPARE(m_portal->requestsTo(patientsPath).size(), 1);
         model.reset();
+        lookup->open();
         QVERIFY(runTask(std::move(scanning), 5s).ok());
-        QTest::qWait(100);
+        QVERIFY(m_portal->waitForAnswersHandled());
         QCOMPARE(m_portal->requestsTo(visitsPath).size(), 0);
         QVERIFY(m_desk->registrations.isEmpty());
     }
