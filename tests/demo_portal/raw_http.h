@@ -10,6 +10,12 @@
 #include <QTimer>
 #include <memory>
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
 // HTTP spoken by hand, so that tests can send what a well-behaved client never would (a huge
 // Content-Length without a body, half a header, many connections at once) and see exactly what
 // comes back. Every wait runs the event loop, so a portal in the same process keeps serving.
@@ -84,6 +90,40 @@ public:
         response.closedByServer = m_closed;
         response.elapsedMs = m_timer.elapsed();
         return response;
+    }
+
+    // The head of the next answer alone, for a HEAD request whose answer names a length but
+    // carries no body: whatever follows the head belongs to the next answer.
+    RawResponse nextHead(int timeoutMs = 10000)
+    {
+        RawResponse response;
+        waitUntil([&] { return m_received.contains("\r\n\r\n") || m_closed; }, timeoutMs);
+        const qsizetype end = m_received.indexOf("\r\n\r\n");
+        if (end >= 0) {
+            response.head = m_received.left(end);
+            response.status = response.head.mid(9, 3).toInt();
+            response.complete = true;
+            m_received.remove(0, end + 4);
+        }
+        response.closedByServer = m_closed;
+        response.elapsedMs = m_timer.elapsed();
+        return response;
+    }
+
+    // Ends the sending side once everything sent so far has left (shutdown(SHUT_WR)): the server
+    // sees the end of the stream while the client still reads.
+    bool shutdownWrite(int timeoutMs = 10000)
+    {
+        waitUntil([this] {
+            return m_socket.state() == QAbstractSocket::ConnectedState && m_socket.bytesToWrite() == 0;
+        }, timeoutMs);
+        if (m_socket.state() != QAbstractSocket::ConnectedState || m_socket.bytesToWrite() != 0)
+            return false;
+#ifdef Q_OS_WIN
+        return ::shutdown(static_cast<SOCKET>(m_socket.socketDescriptor()), SD_SEND) == 0;
+#else
+        return ::shutdown(static_cast<int>(m_socket.socketDescriptor()), SHUT_WR) == 0;
+#endif
     }
 
     // Whether the server closes the connection within the time.

@@ -1,14 +1,15 @@
 #include "portal_http_server.h"
 
+#include "portal_http_head.h"
+
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QUrl>
-#include <QUrlQuery>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -58,8 +59,12 @@ public:
         m_socket->setParent(this);
         m_socket->setReadBufferSize(socketBufferBytes);
         m_timer.setSingleShot(true);
+        m_quiet.start();
         connect(&m_timer, &QTimer::timeout, this, &PortalHttpConnection::timedOut);
-        connect(m_socket, &QTcpSocket::readyRead, this, &PortalHttpConnection::readAvailable);
+        connect(m_socket, &QTcpSocket::readyRead, this, [this] {
+            m_quiet.start();
+            readAvailable();
+        });
         connect(m_socket, &QTcpSocket::bytesWritten, this, &PortalHttpConnection::answersTaken);
         connect(m_socket, &QTcpSocket::disconnected, this, &PortalHttpConnection::finish);
         connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
@@ -77,6 +82,21 @@ public:
         readAvailable();
     }
 
+    // How long the client has neither sent anything nor taken any answer, in nanoseconds: two
+    // clients served one after the other must not tie.
+    qint64 quietNs() const { return m_quiet.nsecsElapsed(); }
+
+    // Makes room for a new client. A connection between requests is closed politely, so that
+    // its client knows to open another; one in the middle of anything is cut off.
+    void evict()
+    {
+        if (m_phase == Phase::Idle && m_socket->bytesToWrite() == 0)
+            m_socket->disconnectFromHost();
+        else
+            m_socket->abort();
+        finish();
+    }
+
 private:
     enum class Phase { Idle, Headers, Body, Draining, Closed };
 
@@ -89,6 +109,7 @@ private:
 
     void answersTaken()
     {
+        m_quiet.start();
         if (m_phase != Phase::Idle || backlogged())
             return;
         m_timer.start(limits().idleTimeoutMs);
@@ -103,8 +124,10 @@ private:
                 m_socket->readAll();
                 return;
             }
-            if (m_phase == Phase::Idle && backlogged())
+            if (m_phase == Phase::Idle && backlogged()) {
+                Q_EMIT m_server->clientHeldBack();
                 return;
+            }
             qint64 room = 0;
             if (m_phase == Phase::Body)
                 room = m_bodyRemaining - m_buffer.size();
@@ -123,24 +146,47 @@ private:
     {
         for (;;) {
             if (m_phase == Phase::Idle) {
-                if (m_buffer.isEmpty() || backlogged())
+                if (m_buffer.isEmpty())
                     return true;
+                if (backlogged()) {
+                    Q_EMIT m_server->clientHeldBack();
+                    return true;
+                }
                 m_phase = Phase::Headers;
                 m_timer.start(limits().headerTimeoutMs);
             }
             if (m_phase == Phase::Headers) {
-                const qsizetype end = m_buffer.indexOf("\r\n\r\n");
-                if (end < 0) {
+                // Blank lines before a request line are tolerated (RFC 9112, 2.2): some clients
+                // send one after a body.
+                if (m_scanFrom == 0)
+                    while (m_buffer.startsWith("\r\n"))
+                        m_buffer.remove(0, 2);
+                const PortalHttpHead::Boundary boundary = PortalHttpHead::findEnd(m_buffer, m_scanFrom);
+                if (boundary.state == PortalHttpHead::Boundary::State::Malformed) {
+                    refuse(400, u"bad_request"_s, u"Baris permintaan HTTP harus diakhiri CRLF."_s);
+                    return false;
+                }
+                if (boundary.state == PortalHttpHead::Boundary::State::Incomplete) {
+                    m_scanFrom = boundary.resumeAt;
                     if (m_buffer.size() > limits().maxHeaderBytes) {
                         refuse(431, u"request_headers_too_large"_s, u"Header permintaan terlalu besar."_s);
                         return false;
                     }
                     return true;
                 }
-                const QByteArray head = m_buffer.left(end);
-                m_buffer.remove(0, end + 4);
-                if (!readHead(head))
+                m_scanFrom = 0;
+                const PortalHttpHead::Head head =
+                    PortalHttpHead::parse(QByteArrayView(m_buffer).first(boundary.headBytes), limits().maxBodyBytes);
+                m_buffer.remove(0, boundary.consumed);
+                if (!head.isValid()) {
+                    refuse(head.status, head.error, head.message);
                     return false;
+                }
+                m_request = head.request;
+                m_keepAlive = head.keepAlive;
+                m_bodyRemaining = head.contentLength;
+                if (head.expectsContinue)
+                    m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
                 m_phase = Phase::Body;
                 m_timer.start(limits().idleTimeoutMs);
             }
@@ -157,63 +203,6 @@ private:
             if (m_phase == Phase::Closed || m_phase == Phase::Draining)
                 return false;
         }
-    }
-
-    bool readHead(const QByteArray &head)
-    {
-        m_request = PortalRequest();
-        const QList<QByteArray> lines = head.split('\n');
-        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-        static const QRegularExpression methodToken(u"^[A-Z]{1,16}$"_s);
-        if (requestLine.size() != 3 || !methodToken.match(QString::fromLatin1(requestLine.at(0))).hasMatch() ||
-            !requestLine.at(1).startsWith('/')) {
-            refuse(400, u"bad_request"_s, u"Permintaan HTTP tidak valid."_s);
-            return false;
-        }
-        const QByteArray version = requestLine.at(2);
-        if (version != "HTTP/1.1" && version != "HTTP/1.0") {
-            refuse(505, u"http_version_not_supported"_s, u"Versi HTTP tidak didukung."_s);
-            return false;
-        }
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines.at(i).trimmed();
-            const qsizetype colon = line.indexOf(':');
-            if (colon <= 0) {
-                refuse(400, u"bad_request"_s, u"Header permintaan tidak valid."_s);
-                return false;
-            }
-            const QByteArray name = line.left(colon).trimmed().toLower();
-            const QByteArray value = line.mid(colon + 1).trimmed();
-            const QByteArray earlier = m_request.headers.value(name);
-            m_request.headers.insert(name, earlier.isEmpty() ? value : earlier + ", " + value);
-        }
-
-        const QUrl url = QUrl::fromEncoded(requestLine.at(1));
-        m_request.method = QString::fromLatin1(requestLine.at(0));
-        m_request.path = url.path();
-        m_request.query = QUrlQuery(url);
-
-        const QByteArray connection = m_request.header("connection").toLower();
-        m_keepAlive = version == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive");
-
-        if (m_request.headers.contains("transfer-encoding")) {
-            refuse(411, u"length_required"_s, u"Kirim isi permintaan dengan header Content-Length."_s);
-            return false;
-        }
-        const QByteArray lengthText = m_request.header("content-length");
-        static const QRegularExpression digits(u"^[0-9]{1,18}$"_s);
-        if (!lengthText.isEmpty() && !digits.match(QString::fromLatin1(lengthText)).hasMatch()) {
-            refuse(400, u"bad_request"_s, u"Content-Length tidak valid."_s);
-            return false;
-        }
-        m_bodyRemaining = lengthText.isEmpty() ? 0 : lengthText.toLongLong();
-        if (m_bodyRemaining > limits().maxBodyBytes) {
-            refuse(413, u"payload_too_large"_s, u"Isi permintaan melebihi batas 1 MB."_s);
-            return false;
-        }
-        if (m_bodyRemaining > 0 && m_request.header("expect").toLower() == "100-continue")
-            m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
-        return true;
     }
 
     bool answer()
@@ -242,6 +231,9 @@ private:
         if (!headOnly)
             response += body;
         m_socket->write(response);
+        // Handed to the system at once: a client that has half-closed its side after the request
+        // is seen as gone at the next read, and whatever the socket still holds then is lost.
+        m_socket->flush();
     }
 
     // Answers a request that will not be served and closes the connection after a short drain.
@@ -258,8 +250,13 @@ private:
     void close()
     {
         m_phase = Phase::Closed;
-        m_timer.stop();
         m_socket->disconnectFromHost();
+        // A polite close waits until the client has taken the last answer; one that never reads
+        // it is cut off after the idle time.
+        if (m_socket->state() != QAbstractSocket::UnconnectedState)
+            m_timer.start(limits().idleTimeoutMs);
+        else
+            m_timer.stop();
     }
 
     void timedOut()
@@ -274,8 +271,8 @@ private:
             break;
         case Phase::Idle:
         case Phase::Draining:
-            // Answers the client never took would keep a polite close waiting forever.
-            if (backlogged()) {
+            // Answers the client has not taken by now it is not going to take.
+            if (m_socket->bytesToWrite() > 0) {
                 m_socket->abort();
                 finish();
                 break;
@@ -284,6 +281,7 @@ private:
             break;
         case Phase::Closed:
             m_socket->abort();
+            finish();
             break;
         }
     }
@@ -302,8 +300,10 @@ private:
     PortalHttpServer *m_server;
     QTcpSocket *m_socket;
     QTimer m_timer;
+    QElapsedTimer m_quiet; // since the client last sent a byte or took one
     Phase m_phase = Phase::Headers;
     QByteArray m_buffer;
+    qsizetype m_scanFrom = 0; // how far the head in m_buffer was searched for its end
     PortalRequest m_request;
     qint64 m_bodyRemaining = 0;
     bool m_keepAlive = true;
@@ -319,11 +319,6 @@ PortalHttpServer::PortalHttpServer(Handler handler, PortalHttpLimits limits, QOb
 PortalHttpServer::~PortalHttpServer()
 {
     close();
-    for (const qintptr descriptor : std::as_const(m_waiting)) {
-        QTcpSocket socket;
-        socket.setSocketDescriptor(descriptor);
-        socket.abort();
-    }
 }
 
 void PortalHttpServer::setTls(const QSslCertificate &certificate, const QSslKey &key)
@@ -345,12 +340,11 @@ bool PortalHttpServer::start(const QHostAddress &address, quint16 port, QString 
 
 void PortalHttpServer::incomingConnection(qintptr descriptor)
 {
-    if (m_connections.size() >= m_limits.maxConnections) {
-        // The system has accepted it already; it is served, in turn, when a place frees. Until
-        // then no further connections are taken from the listen queue.
-        m_waiting.append(descriptor);
-        pauseAccepting();
-        return;
+    if (!m_connections.isEmpty() && m_connections.size() >= m_limits.maxConnections) {
+        PortalHttpConnection *quietest = *std::max_element(
+            m_connections.cbegin(), m_connections.cend(),
+            [](const PortalHttpConnection *a, const PortalHttpConnection *b) { return a->quietNs() < b->quietNs(); });
+        quietest->evict();
     }
     serve(descriptor);
 }
@@ -383,11 +377,7 @@ void PortalHttpServer::serve(qintptr descriptor)
     connection->begin();
 }
 
-void PortalHttpServer::connectionClosed(QObject *connection)
+void PortalHttpServer::connectionClosed(PortalHttpConnection *connection)
 {
     m_connections.remove(connection);
-    while (!m_waiting.isEmpty() && m_connections.size() < m_limits.maxConnections)
-        serve(m_waiting.takeFirst());
-    if (m_waiting.isEmpty() && m_connections.size() < m_limits.maxConnections && isListening())
-        resumeAccepting();
 }

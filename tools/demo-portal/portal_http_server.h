@@ -3,7 +3,6 @@
 #include "portal_http.h"
 
 #include <QHostAddress>
-#include <QList>
 #include <QSet>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -22,16 +21,22 @@ struct PortalHttpLimits
     // Answers written but not yet taken by the client: beyond this, its next requests wait until
     // it reads, and a client that stops reading for the idle time is dropped.
     qint64 maxUnsentAnswerBytes = 1024 * 1024;
-    int maxConnections = 256;          // served at once; further ones wait in the listen queue
+    // Served at once. At the cap the connection that has been quiet longest is closed to admit a
+    // new one, so that idle keep-alive connections never lock other clients out.
+    int maxConnections = 256;
     int listenBacklog = 1024;          // enough for hundreds of clients connecting in one burst
 };
+
+class PortalHttpConnection;
 
 // A small HTTP/1.1 server of the portal's own over QTcpServer. Qt's HTTP server reads a whole
 // request body before any handler sees it and offers no time limits or connection cap, so a
 // single client could exhaust the memory or the sockets of a demo machine. This one reads the
 // headers, refuses what it will not serve (413, 411, 431, 408) before a body is read, keeps
 // connections alive unless "Connection: close" is asked for, and hands each complete request to
-// one handler on the thread of the event loop.
+// one handler on the thread of the event loop. Every deadline holds whatever is still buffered:
+// a client that stops reading its answers is dropped after the idle time like one that sends
+// nothing.
 class PortalHttpServer final : public QTcpServer
 {
     Q_OBJECT
@@ -49,18 +54,21 @@ public:
     // Connections being served now.
     int activeConnections() const { return static_cast<int>(m_connections.size()); }
 
+Q_SIGNALS:
+    // A client's next requests are left unread because it has not taken its earlier answers.
+    void clientHeldBack();
+
 protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
     friend class PortalHttpConnection;
     void serve(qintptr descriptor);
-    void connectionClosed(QObject *connection);
+    void connectionClosed(PortalHttpConnection *connection);
 
     Handler m_handler;
     PortalHttpLimits m_limits;
     std::optional<QSslCertificate> m_certificate;
     std::optional<QSslKey> m_key;
-    QSet<QObject *> m_connections;
-    QList<qintptr> m_waiting; // accepted by the system beyond the cap; served when a place frees
+    QSet<PortalHttpConnection *> m_connections;
 };

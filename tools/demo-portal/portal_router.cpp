@@ -36,7 +36,11 @@ PortalReply PortalRouter::dispatch(const PortalRequest &request) const
     const auto route = m_routes.constFind(canonicalPath(request.path));
     if (route == m_routes.constEnd())
         return PortalReply::failure(404, u"route_not_found"_s);
-    const auto handler = route->constFind(request.method.toUpper());
+    const QString method = request.method.toUpper();
+    auto handler = route->constFind(method);
+    // HEAD is GET without the body (RFC 9110, 9.3.2); the server leaves the body out.
+    if (handler == route->constEnd() && method == u"HEAD"_s)
+        handler = route->constFind(u"GET"_s);
     if (handler == route->constEnd())
         return PortalReply::failure(405, u"method_not_allowed"_s,
                                     u"Metode %1 tidak didukung untuk endpoint ini."_s.arg(request.method));

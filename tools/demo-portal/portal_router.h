@@ -30,7 +30,7 @@ public:
     void setDatabase(PortalDatabase *database) { m_database = database; }
 
     // Answers every request: unknown paths with 404 "route_not_found", known paths with another
-    // method with 405, refusals raised by handlers with their own status and code, faults and
+    // method with 405 (HEAD is answered by the GET handler), refusals raised by handlers with their own status and code, faults and
     // failed commits with 500.
     PortalReply dispatch(const PortalRequest &request) const;
 
