@@ -335,7 +335,7 @@ private Q_SLOTS:
         const PortalReply sale = m_call->post(u"/api/v1/ms/cashier.php"_s,
                                               {{u"action"_s, u"checkout"_s},
                                                {u"no_rm"_s, u"240022"_s},
-                                               {u"items"_s, QJsonArray{QJsonObject{{u"service_code"_s, u"TP01"_s}}}},
+                                               {u"items"_s, QJsonArray{QJsonObject{{u"service_code"_s, u"TP01"_s}, {u"quantity"_s, 1}}}},
                                                {u"transaction_type"_s, u"LUNAS"_s},
                                                {u"payments"_s, QJsonArray()}},
                                               m_cashier);

@@ -360,20 +360,62 @@ private Q_SLOTS:
         QCOMPARE(m_portal->database().count(u"employee_sessions"_s), 0);
     }
 
-    void employeeOfAnotherClinicIsRefused()
+    // Records do not belong to a clinic, so the portal holds exactly one: the database refuses a
+    // second, and a file that holds two anyway (changed by hand) is not served at all.
+    void aSecondClinicNeverComesIntoBeing()
     {
+        QTemporaryDir dir;
+        DemoPortalOptions options;
+        options.databasePath = dir.filePath(u"portal.db"_s);
         PortalClinic other;
         other.code = u"NVR0002"_s;
         other.name = u"Cabang Lain"_s;
         other.integrationPassword = PasswordHash::make(u"lain"_s);
-        other.id = m_portal->identity().addClinic(other);
-        PortalEmployee stranger = *m_portal->identity().employeeByNo(DemoSeed::cashierNo);
-        stranger.id = 0;
-        stranger.clinicId = other.id;
-        stranger.employeeNo = u"2618200001"_s;
-        m_portal->identity().addEmployee(stranger);
+        {
+            auto portal = startPortal(options);
+            QVERIFY(portal->port() != 0);
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, portal->identity().addClinic(other));
+            QCOMPARE(portal->database().count(u"clinics"_s), 1);
+            portal->database().exec(u"DROP TRIGGER clinics_only_one"_s);
+            portal->identity().addClinic(other);
+        }
+        DemoPortal again;
+        QString error;
+        QVERIFY(!again.start(options, &error));
+        QVERIFY2(error.contains(u"2 klinik"_s) && error.contains(u"hanya melayani satu klinik"_s), qPrintable(error));
+        QCOMPARE(again.port(), quint16(0));
+    }
 
-        EXPECT_FAILURE(login(pair(), u"2618200001"_s), 403, u"employee_not_in_paired_clinic"_s);
+    // Guessing the integration password is held back like guessing an employee's: five wrong in a
+    // row lock pairing for five minutes, even with the right password, and a success clears the
+    // count.
+    void fiveWrongIntegrationPasswordsInARowLockPairing()
+    {
+        const auto pairWith = [this](const QString &integrationPassword) {
+            return post(authPath(u"clinic-login"_s), {{u"clinic_code"_s, DemoSeed::clinicCode},
+                                                      {u"password"_s, integrationPassword},
+                                                      {u"device_name"_s, u"tes"_s}});
+        };
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FAILURE(pairWith(u"salah"_s), 401, u"invalid_clinic_credentials"_s);
+        EXPECT_OK(pairWith(DemoSeed::defaultIntegrationPassword));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FAILURE(pairWith(u"salah"_s), 401, u"invalid_clinic_credentials"_s);
+        const qint64 pairings = m_portal->database().count(u"device_pairings"_s);
+
+        const auto fifth = pairWith(u"salah"_s);
+        EXPECT_FAILURE(fifth, 423, u"clinic_login_temporarily_locked"_s);
+        QCOMPARE(failureAs<ApiException>(fifth)->message(),
+                 u"Pairing klinik sementara dikunci karena terlalu banyak percobaan Password Integrasi yang salah. "
+                 "Coba kembali beberapa saat lagi."_s);
+        EXPECT_FAILURE(pairWith(DemoSeed::defaultIntegrationPassword), 423, u"clinic_login_temporarily_locked"_s);
+        QCOMPARE(m_portal->database().count(u"device_pairings"_s), pairings);
+
+        m_now = m_now.addSecs(AuthEndpoints::lockMinutes * 60 - 1);
+        EXPECT_FAILURE(pairWith(DemoSeed::defaultIntegrationPassword), 423, u"clinic_login_temporarily_locked"_s);
+        m_now = m_now.addSecs(2);
+        EXPECT_OK(pairWith(DemoSeed::defaultIntegrationPassword));
+        EXPECT_FAILURE(pairWith(u"salah"_s), 401, u"invalid_clinic_credentials"_s);
     }
 
     void fiveWrongPasswordsInARowLockTheAccount()
@@ -765,6 +807,10 @@ private Q_SLOTS:
         QTest::newRow("torn JSON state") << QByteArray("{\"format\": 1, \"clinics\": ")
                                          << u"tidak dapat diimpor"_s;
         QTest::newRow("JSON of another kind") << QByteArray("{\"format\": 7}") << u"format tidak dikenal"_s;
+        QTest::newRow("state of two clinics")
+            << QByteArray("{\"format\": 1, \"clinics\": [{\"id\": 1, \"clinic_code\": \"NVR0001\"}, "
+                          "{\"id\": 2, \"clinic_code\": \"NVR0002\"}]}")
+            << u"hanya melayani satu klinik"_s;
         QTest::newRow("no database") << QByteArray(4096, 'x') << u"tidak dapat dibuka"_s;
     }
 

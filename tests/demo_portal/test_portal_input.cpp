@@ -149,6 +149,12 @@ private Q_SLOTS:
                                                    << u"Pakai SKTM harus bernilai ya atau tidak."_s;
         QTest::newRow("payments not a list") << with(u"payments"_s, u"CASH"_s) << u"payment_invalid"_s
                                              << u"Data pembayaran harus berupa daftar metode pembayaran."_s;
+        QTest::newRow("payment line not an object")
+            << with(u"payments"_s, QJsonArray{u"CASH"_s, QJsonObject{{u"method"_s, u"CASH"_s}, {u"amount"_s, 200000}}})
+            << u"payment_invalid"_s << u"Setiap metode pembayaran harus berupa objek."_s;
+        QTest::newRow("item without quantity")
+            << with(u"items"_s, QJsonArray{QJsonObject{{u"service_code"_s, u"OT01"_s}}}) << u"invalid_quantity"_s
+            << quantity;
         QTest::newRow("unknown action") << with(u"action"_s, u"hapus"_s) << u"unknown_action"_s
                                         << u"Aksi kasir tidak dikenal: hapus."_s;
         QTest::newRow("action a list") << with(u"action"_s, QJsonArray{1}) << u"invalid_type"_s
@@ -253,6 +259,56 @@ private Q_SLOTS:
         const RawResponse response = connection.next(10000);
         QCOMPARE(response.status, 413);
         QCOMPARE(records(), before);
+    }
+
+    // Texts that a strict JSON reader refuses are refused before anything is stored, whichever
+    // route receives them: QJsonDocument itself takes a raw control character inside a string and
+    // an escaped surrogate without its partner. Escaped controls and whole pairs are fine.
+    void textsStrictJsonRefusesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+
+        const QByteArray sale = jsonBody(with(u"notes"_s, u"@@"_s));
+        const auto note = [&sale](const QByteArray &text) { return QByteArray(sale).replace("@@", text); };
+        const QByteArray cashier = cashierPath.toLatin1();
+        QTest::newRow("raw newline in a note") << cashier << true << note("satu\ndua") << 422;
+        QTest::newRow("raw tab in a note") << cashier << true << note("satu\tdua") << 422;
+        QTest::newRow("escaped newline in a note") << cashier << true << note("satu\\ndua") << 200;
+        QTest::newRow("lone high surrogate") << cashier << true << note("a\\ud800b") << 422;
+        QTest::newRow("lone low surrogate") << cashier << true << note("\\udc00") << 422;
+        QTest::newRow("whole surrogate pair") << cashier << true << note("\\ud83d\\ude00") << 200;
+        QTest::newRow("lone surrogate in a key")
+            << cashier << true << QByteArray(sale).replace("\"notes\"", "\"n\\ud800\"") << 422;
+        QTest::newRow("lone surrogate in a list")
+            << cashier << true << QByteArray(sale).replace("\"OT01\"", "\"\\ud800\"") << 422;
+        QTest::newRow("raw newline in a pairing")
+            << QByteArray("/api/v1/auth/clinic-login.php") << false
+            << QByteArray("{\"clinic_code\":\"NVR0001\",\"password\":\"demo-integrasi\",\"device_name\":\"a\nb\"}")
+            << 422;
+    }
+
+    void textsStrictJsonRefusesAreRefused()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, signedIn);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        const QJsonObject before = records();
+        QList<QByteArray> headers;
+        if (signedIn)
+            headers.append("Authorization: Bearer " + m_cashier.toLatin1());
+        RawConnection connection(m_portal->port());
+        connection.send(httpRequest("POST", path, body, headers));
+        const RawResponse response = connection.next(30000);
+        QVERIFY2(response.status == status, response.body.constData());
+        if (status == 422) {
+            QCOMPARE(response.json().value(u"error"_s).toString(), u"invalid_text"_s);
+            QVERIFY(!response.json().value(u"message"_s).toString().isEmpty());
+            QCOMPARE(records(), before);
+        }
     }
 
     // The points arithmetic stays within range however large the figures it is given.

@@ -54,6 +54,36 @@ QJsonObject sessionFields(const PortalClinic &clinic, const PortalEmployee &empl
     };
 }
 
+// The integration password opens every record of the clinic, so guessing it is held back the
+// way guessing an employee password is: the same count, the same lock, a refusal of its own.
+void verifyIntegrationPassword(PortalContext &context, PortalClinic &clinic, const QString &password)
+{
+    const QString lockedMessage = u"Pairing klinik sementara dikunci karena terlalu banyak percobaan Password "
+                                  "Integrasi yang salah. Coba kembali beberapa saat lagi."_s;
+    const QDateTime now = context.now();
+    if (clinic.lockedUntil.isValid()) {
+        if (clinic.lockedUntil > now)
+            throw PortalError(423, u"clinic_login_temporarily_locked"_s, lockedMessage);
+        clinic.lockedUntil = {};
+        clinic.failedLogins = 0;
+    }
+    if (!clinic.integrationPassword.verify(password)) {
+        clinic.failedLogins += 1;
+        const bool locks = clinic.failedLogins >= AuthEndpoints::lockAfterFailures;
+        if (locks)
+            clinic.lockedUntil = now.addSecs(AuthEndpoints::lockMinutes * 60);
+        context.identity().saveClinicLogins(clinic);
+        if (locks)
+            throw PortalError::recorded(423, u"clinic_login_temporarily_locked"_s, lockedMessage);
+        throw PortalError::recorded(401, u"invalid_clinic_credentials"_s);
+    }
+    if (clinic.failedLogins != 0 || clinic.lockedUntil.isValid()) {
+        clinic.failedLogins = 0;
+        clinic.lockedUntil = {};
+        context.identity().saveClinicLogins(clinic);
+    }
+}
+
 PortalReply clinicLogin(PortalContext &context, const PortalRequest &request)
 {
     const QJsonObject body = request.jsonBody();
@@ -63,13 +93,12 @@ PortalReply clinicLogin(PortalContext &context, const PortalRequest &request)
     if (code.isEmpty() || password.isEmpty())
         throw PortalError(400, u"clinic_code_and_password_required"_s);
 
-    const std::optional<PortalClinic> clinic = context.identity().clinicByCode(code);
+    std::optional<PortalClinic> clinic = context.identity().clinicByCode(code);
     if (!clinic) {
         spendVerifyTime(password);
         throw PortalError(401, u"invalid_clinic_credentials"_s);
     }
-    if (!clinic->integrationPassword.verify(password))
-        throw PortalError(401, u"invalid_clinic_credentials"_s);
+    verifyIntegrationPassword(context, *clinic, password);
     if (!clinic->active)
         throw PortalError(403, u"clinic_inactive"_s);
 

@@ -11,7 +11,8 @@ struct PortalEmployee;
 // employee-login, employee-session, employee-logout.
 namespace AuthEndpoints {
 
-// Wrong passwords in a row that lock an employee account, and for how long.
+// Wrong passwords in a row that lock an employee account (or pairing with the clinic, for the
+// integration password), and for how long.
 inline constexpr int lockAfterFailures = 5;
 inline constexpr int lockMinutes = 5;
 // An employee session ends after a working day even without a logout.

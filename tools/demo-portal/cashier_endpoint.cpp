@@ -90,7 +90,9 @@ Sale prepareSale(PortalDatabase &db, const QJsonObject &body, const QDate &today
         refuse(u"too_many_items"_s, u"Satu transaksi paling banyak %1 layanan."_s.arg(maxSaleLines));
     for (const QJsonValue &value : items) {
         const QJsonObject item = object(value, u"layanan"_s);
-        const qint64 quantity = whole(item.value(u"quantity"_s), u"Jumlah layanan"_s, 1, maxQuantity, 1, u"invalid_quantity"_s);
+        // No default: a line whose count got lost must not be sold as one.
+        const qint64 quantity =
+            whole(item.value(u"quantity"_s), u"Jumlah layanan"_s, 1, maxQuantity, std::nullopt, u"invalid_quantity"_s);
         request.items.append({serviceOf(db, item), quantity});
     }
     request.useSktm = flag(body.value(u"use_sktm"_s), u"Pakai SKTM"_s, true);

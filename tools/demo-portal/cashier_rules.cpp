@@ -269,7 +269,9 @@ QList<PaymentLine> readPaymentLines(const QJsonValue &payments)
                u"Maksimal %1 metode pembayaran dalam satu transaksi."_s.arg(maxPaymentLines));
     QList<PaymentLine> lines;
     for (const QJsonValue &value : array) {
-        const QJsonObject line = portalinput::object(value, u"metode pembayaran"_s);
+        if (!value.isObject())
+            refuse(u"payment_invalid"_s, u"Setiap metode pembayaran harus berupa objek."_s);
+        const QJsonObject line = value.toObject();
         const QString given = portalinput::text(line.value(u"method"_s), u"Metode pembayaran"_s, 32);
         const QString method = given.trimmed().toUpper();
         if (!paymentMethods().contains(method))

@@ -122,6 +122,19 @@ bool DemoPortal::openDatabase(const DemoPortalOptions &options, QString *error)
         setError(error, u"Basis data %1 tidak dapat dibuka: %2"_s.arg(path, reason));
         return false;
     }
+    // A file made before the database itself refused a second clinic, or changed by hand.
+    try {
+        if (const qint64 clinics = m_database.count(u"clinics"_s); clinics > 1) {
+            setError(error, u"Basis data %1 tidak dapat dipakai: %2. Hapus klinik lain dari basis data atau "
+                            "gunakan --db dengan nama berkas lain."_s.arg(path.isEmpty() ? u"di memori"_s : path,
+                                                                        LegacyStateImport::tooManyClinics(clinics)));
+            m_database.connection().close();
+            return false;
+        }
+    } catch (const DatabaseError &failure) {
+        setError(error, u"Basis data %1 tidak dapat dibuka: %2"_s.arg(path, QString::fromUtf8(failure.what())));
+        return false;
+    }
     return true;
 }
 
@@ -146,6 +159,8 @@ bool DemoPortal::importLegacyState(const QString &path, QString *error)
         return refuse(u"bukan JSON yang valid ("_s + parseError.errorString() + u')');
     if (document.object().value(u"format"_s).toInt() != 1 || document.object().value(u"clinics"_s).toArray().isEmpty())
         return refuse(u"format tidak dikenal"_s);
+    if (const qsizetype clinics = document.object().value(u"clinics"_s).toArray().size(); clinics > 1)
+        return refuse(LegacyStateImport::tooManyClinics(clinics));
 
     const QString kept = path + u".json-lama"_s;
     if (QFileInfo::exists(kept))

@@ -29,6 +29,17 @@ const QList<PortalMigration> migrations = {
          u"CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)"_s,
          u"CREATE TABLE sequences (name TEXT PRIMARY KEY, value INTEGER NOT NULL)"_s,
      }},
+    {2,
+     u"pairing lock, one clinic"_s,
+     {
+         // Wrong integration passwords lock pairing like wrong employee passwords lock an account.
+         u"ALTER TABLE clinics ADD COLUMN failed_logins INTEGER NOT NULL DEFAULT 0"_s,
+         u"ALTER TABLE clinics ADD COLUMN locked_until TEXT"_s,
+         // No record carries its clinic: a second clinic would see and change the first one's
+         // patients, payments and reports. The portal holds one clinic, and the file says so too.
+         u"CREATE TRIGGER clinics_only_one BEFORE INSERT ON clinics WHEN (SELECT count(*) FROM clinics) > 0 "
+         "BEGIN SELECT RAISE(ABORT, 'portal demo hanya memuat satu klinik'); END"_s,
+     }},
 };
 
 void seed(DemoSeeder &seeder)

@@ -25,7 +25,7 @@ QVariant timestampOrNull(const QDateTime &dateTime)
     return dateTime.isValid() ? QVariant(portaljson::timestamp(dateTime)) : QVariant();
 }
 
-const QString clinicColumns = u"id, clinic_code, clinic_name, active, integration_password"_s;
+const QString clinicColumns = u"id, clinic_code, clinic_name, active, integration_password, failed_logins, locked_until"_s;
 
 PortalClinic clinicFrom(const QSqlQuery &query)
 {
@@ -35,6 +35,8 @@ PortalClinic clinicFrom(const QSqlQuery &query)
     clinic.name = query.value(2).toString();
     clinic.active = query.value(3).toBool();
     clinic.integrationPassword = passwordFrom(query.value(4));
+    clinic.failedLogins = query.value(5).toInt();
+    clinic.lockedUntil = portaljson::fromTimestamp(query.value(6).toString());
     return clinic;
 }
 
@@ -139,10 +141,16 @@ qint64 IdentityStore::addClinic(const PortalClinic &clinic)
     return m_db.insert(u"clinics"_s, values);
 }
 
+void IdentityStore::saveClinicLogins(const PortalClinic &clinic)
+{
+    m_db.update(u"clinics"_s, clinic.id,
+                {{u"failed_logins"_s, clinic.failedLogins}, {u"locked_until"_s, timestampOrNull(clinic.lockedUntil)}});
+}
+
 void IdentityStore::setIntegrationPasswords(const QString &password)
 {
     for (const PortalClinic &clinic : clinics())
-        m_db.exec(u"UPDATE clinics SET integration_password = ? WHERE id = ?"_s,
+        m_db.exec(u"UPDATE clinics SET integration_password = ?, failed_logins = 0, locked_until = NULL WHERE id = ?"_s,
                   {passwordText(PasswordHash::make(password)), clinic.id});
 }
 

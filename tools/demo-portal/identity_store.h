@@ -25,6 +25,8 @@ struct PortalClinic
     QString name;
     bool active = true;
     PasswordHash integrationPassword;
+    int failedLogins = 0; // wrong integration passwords in a row
+    QDateTime lockedUntil;
 
     // "id", "clinic_code", "clinic_name": what the program stores about its paired clinic.
     QJsonObject publicJson() const;
@@ -81,8 +83,12 @@ public:
     QList<PortalClinic> clinics();
     std::optional<PortalClinic> clinic(qint64 id);
     std::optional<PortalClinic> clinicByCode(const QString &code);
+    // The portal holds one clinic: a second one is refused by the database (DatabaseError).
     qint64 addClinic(const PortalClinic &clinic);
-    // Every clinic and every employee gets a digest with a salt of its own.
+    // Writes the pairing bookkeeping (failed attempts, lock).
+    void saveClinicLogins(const PortalClinic &clinic);
+    // Every clinic and every employee gets a digest with a salt of its own. A new integration
+    // password lifts a pairing lock: whoever sets it at start is the clinic's operator.
     void setIntegrationPasswords(const QString &password);
 
     QList<PortalEmployee> employees();

@@ -35,6 +35,12 @@ qint64 insertRecord(PortalDatabase &db, const QString &table, const QSet<QString
 
 namespace LegacyStateImport {
 
+QString tooManyClinics(qsizetype count)
+{
+    return u"berisi %1 klinik, sedangkan portal demo hanya melayani satu klinik (catatan tidak dipisah per "
+           "klinik, sehingga klinik kedua dapat membaca dan mengubah data klinik pertama)"_s.arg(count);
+}
+
 bool looksLikeJson(const QByteArray &head)
 {
     return head.trimmed().startsWith('{');
@@ -51,6 +57,8 @@ bool import(PortalDatabase &db, const QJsonObject &state, QString *error)
         return fail(u"format berkas state tidak dikenal (diharapkan 1)"_s);
     if (state.value(u"clinics"_s).toArray().isEmpty())
         return fail(u"berkas state tidak berisi klinik"_s);
+    if (state.value(u"clinics"_s).toArray().size() > 1)
+        return fail(tooManyClinics(state.value(u"clinics"_s).toArray().size()));
 
     try {
         for (const QJsonValue &value : state.value(u"roles"_s).toArray())

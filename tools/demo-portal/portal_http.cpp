@@ -1,5 +1,6 @@
 #include "portal_http.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -26,6 +27,60 @@ QString PortalRequest::accessToken() const
     return QString::fromUtf8(header("x-nolvari-access-token")).trimmed();
 }
 
+namespace {
+
+// Whether a control character stands unescaped inside a JSON string. JSON forbids it, but
+// QJsonDocument takes it, and what the portal stores must be readable by stricter readers.
+bool hasRawControlInString(QByteArrayView json)
+{
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : json) {
+        if (!inString) {
+            inString = c == '"';
+            continue;
+        }
+        if (static_cast<unsigned char>(c) < 0x20)
+            return true;
+        if (escaped)
+            escaped = false;
+        else if (c == '\\')
+            escaped = true;
+        else if (c == '"')
+            inString = false;
+    }
+    return false;
+}
+
+// Whether every key and text is whole UTF-16: "\ud800" without its partner parses, but would be
+// stored as bytes that are no UTF-8 at all.
+bool textsAreWhole(const QJsonValue &value);
+
+bool textsAreWhole(const QJsonObject &object)
+{
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+        if (!QStringView(it.key()).isValidUtf16() || !textsAreWhole(it.value()))
+            return false;
+    return true;
+}
+
+bool textsAreWhole(const QJsonValue &value)
+{
+    if (value.isString())
+        return QStringView(value.toString()).isValidUtf16();
+    if (value.isObject())
+        return textsAreWhole(value.toObject());
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        for (const QJsonValue &item : array)
+            if (!textsAreWhole(item))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QJsonObject PortalRequest::jsonBody() const
 {
     if (body.trimmed().isEmpty())
@@ -34,7 +89,16 @@ QJsonObject PortalRequest::jsonBody() const
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         throw PortalError(400, u"invalid_json"_s, u"Isi permintaan harus berupa objek JSON yang valid."_s);
-    return document.object();
+    if (hasRawControlInString(body))
+        throw PortalError(422, u"invalid_text"_s,
+                          u"Teks dalam isi permintaan tidak boleh memuat karakter kontrol mentah; "
+                          "tulis sebagai \\n, \\t dan seterusnya."_s);
+    const QJsonObject object = document.object();
+    if (!textsAreWhole(object))
+        throw PortalError(422, u"invalid_text"_s,
+                          u"Teks dalam isi permintaan memuat karakter Unicode yang tidak utuh "
+                          "(surrogate tanpa pasangan)."_s);
+    return object;
 }
 
 PortalReply PortalReply::ok(QJsonObject fields)

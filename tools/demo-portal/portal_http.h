@@ -24,7 +24,8 @@ struct PortalRequest
     // "X-Nolvari-Access-Token". Empty when neither carries one.
     QString accessToken() const;
     // The JSON object of the body; an empty body is an empty object. Anything that is not a JSON
-    // object is refused with 400.
+    // object is refused with 400; texts that strict JSON readers refuse (a raw control character,
+    // a lone surrogate) with 422. Every route reads its body here.
     QJsonObject jsonBody() const;
 };
 
