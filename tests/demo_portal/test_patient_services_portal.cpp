@@ -1,7 +1,8 @@
 // The demo portal's patient services: the groups with their paging and permission flags, the
-// validation of a draft against the cashier invoice, the sessions counted from the visits until
-// the package reaches its target, the follow-up (continue and stop), decision requests that are
-// kept pending and change nothing, and the refusals.
+// validation of a draft against the cashier invoice (to the cent, one payment for one package),
+// the sessions counted from the visits until the package reaches its target (one visit, one
+// package), the follow-up (continue and stop) and a stopped package set running again, decision
+// requests that are kept pending and change nothing, and the refusals.
 #include "patient_services_endpoint.h"
 #include "portal_caller.h"
 #include "portal_json.h"
@@ -64,6 +65,26 @@ class TestPatientServicesPortal : public QObject
                                                 {u"source_method"_s, u"KIP_SCAN"_s}},
                                                m_owner);
         return reply.body.value(u"data"_s).toObject().value(u"id"_s).toInteger();
+    }
+    qint64 sessionsOf(qint64 id, const QString &status = u"active"_s)
+    {
+        const QJsonObject row = rowById(group(status, m_owner).value(u"rows"_s).toArray(), id);
+        return row.isEmpty() ? -1 : row.value(u"sessions_completed"_s).toInteger();
+    }
+    // The editor's save of a record as it stands, with the given fields changed.
+    PortalReply edit(qint64 id, const QJsonObject &changes)
+    {
+        const QJsonObject stored = record(id);
+        QJsonObject body{{u"action"_s, u"update"_s},
+                         {u"id"_s, id},
+                         {u"package_no"_s, stored.value(u"package_no"_s)},
+                         {u"started_at"_s, stored.value(u"started_at"_s)},
+                         {u"status"_s, stored.value(u"status"_s)},
+                         {u"service_price_snapshot"_s, stored.value(u"service_price_snapshot"_s)},
+                         {u"paid_amount"_s, stored.value(u"paid_amount"_s)}};
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            body.insert(it.key(), it.value());
+        return m_call->post(servicesPath, body, m_owner);
     }
 
 private Q_SLOTS:
@@ -146,6 +167,8 @@ private Q_SLOTS:
         const qint64 invoice = draft.value(u"ledger_invoice_id"_s).toInteger();
         const double posted = draft.value(u"ledger_paid_amount"_s).toDouble();
         QVERIFY(invoice > 0 && posted > 0);
+        // The ledger's figure is offered beside the draft, not as what the draft holds.
+        QVERIFY(draft.value(u"paid_amount"_s).isNull());
         QJsonObject confirm{{u"action"_s, u"confirm"_s},
                             {u"validation_id"_s, draft.value(u"validation_id"_s)},
                             {u"service_price_snapshot"_s, 680000},
@@ -220,10 +243,175 @@ private Q_SLOTS:
         QCOMPARE(fresh.value(u"source_system"_s).toString(), u"ZADEDUDURO_SYSTEM_FOLLOW_UP"_s);
         QCOMPARE(record(next).value(u"previous_patient_service_id"_s).toInteger(), 1);
         QCOMPARE(fresh.value(u"sessions_completed"_s).toInteger(), 1);
+        // The next package's draft holds no payment, the ledger no longer offers the invoice that
+        // paid package 1, and that payment does not validate package 2 as well.
+        QVERIFY(fresh.value(u"paid_amount"_s).isNull());
+        QVERIFY(fresh.value(u"ledger_invoice_id"_s).isNull());
+        QJsonObject again = confirm;
+        again.insert(u"validation_id"_s, fresh.value(u"validation_id"_s));
+        again.insert(u"version"_s, fresh.value(u"version"_s));
+        reply = m_call->post(validationsPath, again, m_owner);
+        QCOMPARE(reply.status, 409);
+        QCOMPARE(reply.body.value(u"error"_s).toString(), u"invoice_payment_used"_s);
+        QVERIFY2(reply.body.value(u"message"_s).toString().contains(u"Paket 1"_s),
+                 qPrintable(reply.body.value(u"message"_s).toString()));
+        QCOMPARE(record(next).value(u"status"_s).toString(), u"validation"_s);
         // Decided once only.
         QCOMPARE(m_call->post(followUpPath, {{u"patient_service_id"_s, 1}, {u"action"_s, u"stop"_s}}, m_owner)
                      .status,
                  409);
+    }
+
+    // The amount confirmed is the invoice's payment to the cent: a few cents either way is another
+    // amount, however it is written.
+    void confirmComparesToTheCent_data()
+    {
+        QTest::addColumn<double>("posted");
+        QTest::addColumn<QJsonValue>("sent");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("a cent short") << 200000.0 << QJsonValue(199999.99) << 422 << 0.0;
+        QTest::newRow("a cent over") << 200000.0 << QJsonValue(200000.01) << 422 << 0.0;
+        QTest::newRow("forty cents short, as text") << 200000.0 << QJsonValue(u"199999.60"_s) << 422 << 0.0;
+        QTest::newRow("the same") << 200000.0 << QJsonValue(200000) << 200 << 200000.0;
+        QTest::newRow("the same, as text with cents") << 200000.0 << QJsonValue(u"200000.00"_s) << 200
+                                                      << 200000.0;
+        QTest::newRow("inside half a cent") << 200000.0 << QJsonValue(200000.004) << 200 << 200000.0;
+        QTest::newRow("a payment with cents") << 199999.6 << QJsonValue(u"199999.60"_s) << 200 << 199999.6;
+    }
+    void confirmComparesToTheCent()
+    {
+        QFETCH(double, posted);
+        QFETCH(QJsonValue, sent);
+        QFETCH(int, status);
+        QFETCH(double, stored);
+        const QJsonObject draft = rowById(validations().value(u"rows"_s).toArray(), 1);
+        const qint64 invoice = draft.value(u"ledger_invoice_id"_s).toInteger();
+        QVERIFY(invoice > 0);
+        m_portal->database().update(u"invoices"_s, invoice, {{u"paid_amount"_s, posted}});
+        const PortalReply reply = m_call->post(validationsPath,
+                                               {{u"action"_s, u"confirm"_s},
+                                                {u"validation_id"_s, draft.value(u"validation_id"_s)},
+                                                {u"service_price_snapshot"_s, 680000},
+                                                {u"verified_paid_amount"_s, sent},
+                                                {u"invoice_id"_s, invoice}},
+                                               m_owner);
+        QCOMPARE(reply.status, status);
+        const QJsonObject saved = record(1);
+        if (status == 422) {
+            QCOMPARE(reply.body.value(u"error"_s).toString(), u"paid_mismatch"_s);
+            QCOMPARE(saved.value(u"status"_s).toString(), u"validation"_s);
+        } else {
+            QCOMPARE(saved.value(u"status"_s).toString(), u"active"_s);
+            QCOMPARE(saved.value(u"paid_amount"_s).toDouble(), stored);
+        }
+    }
+
+    // Two running packages of one service: a check-in is one session, of the package that started
+    // first. A second package with a number the patient already has for the service is refused.
+    void oneCheckInCountsForOnePackage()
+    {
+        const QJsonObject running = record(5); // Paket 2, three of eight sessions
+        QCOMPARE(running.value(u"status"_s).toString(), u"active"_s);
+        const qint64 patient = running.value(u"patient_id"_s).toInteger();
+        const qint64 serviceId = running.value(u"service_catalog_id"_s).toInteger();
+        QJsonObject create{{u"action"_s, u"create"_s},
+                           {u"patient_id"_s, patient},
+                           {u"service_catalog_id"_s, serviceId},
+                           {u"package_no"_s, 2},
+                           {u"started_at"_s, u"2026-03-14"_s},
+                           {u"status"_s, u"active"_s},
+                           {u"service_price_snapshot"_s, 1480000},
+                           {u"paid_amount"_s, 0}};
+        PortalReply reply = m_call->post(servicesPath, create, m_owner);
+        QCOMPARE(reply.status, 409);
+        QCOMPARE(reply.body.value(u"error"_s).toString(), u"package_no_taken"_s);
+        create.insert(u"package_no"_s, 3);
+        reply = m_call->post(servicesPath, create, m_owner);
+        QCOMPARE(reply.status, 200);
+        const qint64 later = reply.body.value(u"data"_s).toObject().value(u"id"_s).toInteger();
+        QCOMPARE(edit(later, {{u"package_no"_s, 2}}).body.value(u"error"_s).toString(), u"package_no_taken"_s);
+        QCOMPARE(edit(later, {{u"package_no"_s, 3}}).status, 200); // its own number is not taken
+
+        const qint64 before = sessionsOf(5);
+        QCOMPARE(sessionsOf(later), 0);
+        QVERIFY(visitTo(running.value(u"no_rm"_s).toString()) > 0);
+        QCOMPARE(sessionsOf(5), before + 1);
+        QCOMPARE(sessionsOf(later), 0);
+        const QJsonArray history = m_call->get(sessionsPath, {{u"id"_s, QString::number(later)}}, m_owner)
+                                       .body.value(u"data"_s)
+                                       .toObject()
+                                       .value(u"session_records"_s)
+                                       .toArray();
+        for (const QJsonValue &session : history)
+            QVERIFY(session.toObject().value(u"status"_s).toString() != u"attended"_s);
+    }
+
+    // A package stopped at its follow-up and set back to active in the editor runs again: no
+    // longer stopped, counting the check-ins from then on but not those made while it stood.
+    void reactivatedPackageCountsAgain()
+    {
+        const qint64 due = 3;
+        const QString noRm = record(due).value(u"no_rm"_s).toString();
+        const qint64 sessions = sessionsOf(due);
+        QVERIFY(sessions >= 8);
+        QCOMPARE(m_call->post(followUpPath, {{u"patient_service_id"_s, due}, {u"action"_s, u"stop"_s}}, m_owner)
+                     .status,
+                 200);
+        visitTo(noRm); // while stopped
+        QCOMPARE(sessionsOf(due, u"stopped"_s), sessions);
+
+        const PortalReply reply = edit(due, {{u"status"_s, u"active"_s}});
+        QCOMPARE(reply.status, 200);
+        const QJsonObject shown = reply.body.value(u"data"_s).toObject();
+        QCOMPARE(shown.value(u"status"_s).toString(), u"active"_s);
+        QVERIFY(shown.value(u"follow_up_state"_s).toString() != u"stopped"_s);
+        QCOMPARE(record(due).value(u"follow_up_state"_s).toString(), QString());
+        QCOMPARE(sessionsOf(due), sessions);
+        visitTo(noRm);
+        QCOMPARE(sessionsOf(due), sessions + 1);
+        // Its sessions are still used up: the follow-up is due again, not stopped.
+        QCOMPARE(rowById(group(u"active"_s, m_owner).value(u"rows"_s).toArray(), due)
+                     .value(u"follow_up_state"_s)
+                     .toString(),
+                 u"pending"_s);
+
+        // Stopped in the editor it counts nothing either, until it runs again.
+        QCOMPARE(edit(due, {{u"status"_s, u"stopped"_s}}).status, 200);
+        visitTo(noRm);
+        QCOMPARE(sessionsOf(due, u"stopped"_s), sessions + 1);
+        QCOMPARE(edit(due, {{u"status"_s, u"active"_s}}).status, 200);
+        visitTo(noRm);
+        QCOMPARE(sessionsOf(due), sessions + 2);
+    }
+
+    // A day is a whole YYYY-MM-DD: text after it is refused, not cut off.
+    void editorDatesAreWholeDays_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<int>("status");
+        QTest::newRow("start with trailing text") << u"started_at"_s << u"2026-12-18 junk"_s << 422;
+        QTest::newRow("end with trailing text") << u"ended_at"_s << u"2026-12-18 junk"_s << 422;
+        QTest::newRow("tracking with a time") << u"tracking_from_date"_s << u"2026-03-01T08:00"_s << 422;
+        QTest::newRow("no such day") << u"started_at"_s << u"2026-02-30"_s << 422;
+        QTest::newRow("start") << u"started_at"_s << u"2026-03-01"_s << 200;
+        QTest::newRow("blanks around") << u"ended_at"_s << u" 2026-12-18 "_s << 200;
+    }
+    void editorDatesAreWholeDays()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, day);
+        QFETCH(int, status);
+        const QJsonObject before = record(5);
+        const PortalReply reply = edit(5, {{field, day}});
+        QCOMPARE(reply.status, status);
+        if (status == 422) {
+            QCOMPARE(reply.body.value(u"error"_s).toString(), u"invalid_date"_s);
+            QCOMPARE(record(5), before);
+        } else {
+            QCOMPARE(record(5).value(field).toString(), day.trimmed());
+        }
     }
 
     void stopClosesTheDuePackage()

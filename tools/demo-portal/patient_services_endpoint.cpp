@@ -8,6 +8,7 @@
 #include "portal_router.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -57,7 +58,7 @@ const QString recordColumns =
     "ps.status, "
     "ps.follow_up_state, ps.started_at, ps.ended_at, ps.tracking_from_date, ps.sessions_target, "
     "ps.sessions_completed_at_start, ps.service_price_snapshot, ps.paid_amount, ps.invoice_id, ps.notes, "
-    "ps.source_system, ps.version"_s;
+    "ps.source_system, ps.version, ps.counted_until_visit_id"_s;
 
 QString recordSelect()
 {
@@ -258,7 +259,9 @@ QString isoDay(const QJsonValue &value, const QString &label, bool required)
             throw PortalError(422, u"invalid_date"_s, u"%1 wajib diisi."_s.arg(label));
         return {};
     }
-    const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
+    // The whole text is the day: "2026-12-18 junk" is not a date with a remark after it.
+    static const QRegularExpression shape(u"^\\d{4}-\\d{2}-\\d{2}$"_s);
+    const QDate day = shape.match(text).hasMatch() ? QDate::fromString(text, u"yyyy-MM-dd"_s) : QDate();
     if (!day.isValid())
         throw PortalError(422, u"invalid_date"_s, u"%1 harus berupa tanggal YYYY-MM-DD."_s.arg(label));
     return portaljson::dateText(day);
@@ -267,6 +270,51 @@ QString isoDay(const QJsonValue &value, const QString &label, bool required)
 double money(const QJsonValue &value, const QString &label)
 {
     return portalinput::amount(value, label).value_or(0.0);
+}
+
+// Money is stored in rupiah with cents; two amounts are the same when they agree to the cent.
+qint64 cents(double amount)
+{
+    return std::llround(amount * 100.0);
+}
+
+QString rupiahText(double amount)
+{
+    const qint64 total = cents(amount);
+    const QLocale indonesian(QLocale::Indonesian);
+    QString text = u"Rp "_s + indonesian.toString(total / 100);
+    if (total % 100 != 0)
+        text += u",%1"_s.arg(total % 100, 2, 10, QLatin1Char('0'));
+    return text;
+}
+
+// What confirmed validations have taken from an invoice's payment (other than `exceptService`).
+double validatedOnInvoice(PortalDatabase &db, qint64 invoiceId, qint64 exceptService)
+{
+    return db
+        .scalar(u"SELECT COALESCE(sum(confirmed_paid_amount), 0) FROM patient_service_validations "
+                "WHERE status = 'confirmed' AND invoice_id = ? AND patient_service_id <> ?"_s,
+                {invoiceId, exceptService})
+        .toDouble();
+}
+
+// A patient has one package of each number per service: a second "Paket 2" would take the
+// sessions of the first.
+void refuseTakenPackageNo(PortalDatabase &db, qint64 patientId, const QString &serviceCode, qint64 packageNo,
+                          qint64 exceptId)
+{
+    if (db.row(u"SELECT id FROM patient_services WHERE patient_id = ? AND service_code = ? AND package_no = ? "
+               "AND id <> ?"_s,
+               {patientId, serviceCode, packageNo, exceptId}))
+        throw PortalError(409, u"package_no_taken"_s,
+                          u"Paket ke-%1 untuk layanan %2 sudah tercatat pada pasien ini. Gunakan nomor paket "
+                          "lain atau kosongkan agar dinomori otomatis."_s.arg(packageNo)
+                              .arg(serviceCode));
+}
+
+qint64 lastVisitId(PortalDatabase &db)
+{
+    return db.scalar(u"SELECT COALESCE(max(id), 0) FROM visits"_s).toLongLong();
 }
 
 PortalReply createRecord(PortalContext &context, const QJsonObject &body)
@@ -296,6 +344,7 @@ PortalReply createRecord(PortalContext &context, const QJsonObject &body)
                             .toLongLong();
         else
             packageNo = portalinput::whole(body.value(u"package_no"_s), u"Paket ke-"_s, 1, 999);
+        refuseTakenPackageNo(db, patientId, code, packageNo, 0);
     }
     const QString status = portalinput::text(body.value(u"status"_s), u"Status"_s, 16).trimmed().toLower();
     if (!status.isEmpty() && status != u"active"_s && status != u"stopped"_s)
@@ -359,10 +408,14 @@ PortalReply updateRecord(PortalContext &context, const QJsonObject &body)
             422, u"invalid_status"_s,
             u"Status hanya dapat diubah ke Aktif atau Berhenti. Kelulusan melalui Pengajuan."_s);
     const bool package = record.value(u"offering_type"_s).toString() == u"PACKAGE"_s;
+    const qint64 id = record.value(u"id"_s).toInteger();
     QVariantMap values;
-    if (package && !portalinput::isBlank(body.value(u"package_no"_s)))
-        values.insert(u"package_no"_s,
-                      portalinput::whole(body.value(u"package_no"_s), u"Paket ke-"_s, 1, 999));
+    if (package && !portalinput::isBlank(body.value(u"package_no"_s))) {
+        const qint64 packageNo = portalinput::whole(body.value(u"package_no"_s), u"Paket ke-"_s, 1, 999);
+        refuseTakenPackageNo(db, record.value(u"patient_id"_s).toInteger(),
+                             record.value(u"service_code"_s).toString(), packageNo, id);
+        values.insert(u"package_no"_s, packageNo);
+    }
     const double price = money(body.value(u"service_price_snapshot"_s), u"Harga Layanan / Paket"_s);
     const double paid = money(body.value(u"paid_amount"_s), u"Total Sudah Dibayar"_s);
     if (paid > price + 0.005)
@@ -374,6 +427,20 @@ PortalReply updateRecord(PortalContext &context, const QJsonObject &body)
     const QString tracking =
         isoDay(body.value(u"tracking_from_date"_s), u"Mulai Tracking Kunjungan"_s, false);
     values.insert(u"status"_s, status);
+    // A stopped record counts no check-ins. Set back to active it counts them again from now on,
+    // and whatever stopped it (the follow-up's "stop" too) is no longer its state.
+    if (stored == u"active"_s && status == u"stopped"_s && record.value(u"counted_until_visit_id"_s).isNull())
+        values.insert(u"counted_until_visit_id"_s, lastVisitId(db));
+    if (stored == u"stopped"_s && status == u"active"_s) {
+        const QJsonValue until = record.value(u"counted_until_visit_id"_s);
+        const qint64 last = lastVisitId(db);
+        if (!until.isNull() && last > until.toInteger())
+            db.insert(u"patient_service_pauses"_s,
+                      {{u"patient_service_id"_s, id}, {u"after_visit_id"_s, until.toInteger()},
+                       {u"until_visit_id"_s, last}});
+        values.insert(u"counted_until_visit_id"_s, QVariant());
+        values.insert(u"follow_up_state"_s, QString());
+    }
     values.insert(u"started_at"_s, started);
     values.insert(u"ended_at"_s, ended.isEmpty() ? QVariant() : QVariant(ended));
     values.insert(u"tracking_from_date"_s, tracking.isEmpty() ? QVariant(started) : QVariant(tracking));
@@ -386,8 +453,8 @@ PortalReply updateRecord(PortalContext &context, const QJsonObject &body)
                   portalinput::text(body.value(u"notes"_s), u"Catatan"_s, portalinput::noteLength).trimmed());
     values.insert(u"version"_s, record.value(u"version"_s).toInteger() + 1);
     values.insert(u"updated_at"_s, portaljson::dateTimeText(context.now()));
-    db.update(u"patient_services"_s, record.value(u"id"_s).toInteger(), values);
-    return PortalReply::data(present(*recordById(db, record.value(u"id"_s).toInteger())));
+    db.update(u"patient_services"_s, id, values);
+    return PortalReply::data(present(*recordById(db, id)));
 }
 
 // A request to the approval centre. Nothing of the record changes here: the centre applies it
@@ -478,9 +545,13 @@ PortalReply validationsGet(PortalContext &context, const PortalRequest &request)
     for (const QJsonObject &row :
          db.rows(u"SELECT %1, (%2) AS sessions_completed, NULL AS pending_decision, pv.id AS validation_id, "
                  "pv.version AS validation_version, pv.suggested_price, "
-                 // What the cashier has taken on the patient's newest invoice for this service.
+                 // What the cashier has taken on the patient's newest invoice for this service
+                 // whose payment no validation has used yet: the payment of an earlier package
+                 // is not this one's.
                  "(SELECT i.id FROM invoices i JOIN invoice_items it ON it.invoice_id = i.id "
                  " WHERE i.patient_id = ps.patient_id AND it.service_code = ps.service_code "
+                 " AND NOT EXISTS (SELECT 1 FROM patient_service_validations u WHERE u.invoice_id = i.id "
+                 "  AND u.status = 'confirmed' AND u.confirmed_paid_amount > 0) "
                  " ORDER BY i.issued_at DESC, i.id DESC LIMIT 1) AS ledger_invoice_id"_s.arg(
                      recordColumns, PatientServicesEndpoint::sessionsCompletedSql()) +
                      from +
@@ -504,9 +575,10 @@ PortalReply validationsGet(PortalContext &context, const PortalRequest &request)
                       .toDouble();
         out.insert(u"ledger_invoice_id"_s, invoiceId);
         out.insert(u"ledger_paid_amount"_s, ledgerPaid);
-        // A draft nobody has checked yet proposes what the cashier's ledger shows as paid.
-        if (row.value(u"paid_amount"_s).toDouble() < 0.005)
-            out.insert(u"paid_amount"_s, ledgerPaid);
+        // A draft has no paid amount until someone confirms one: the ledger's figure stays a
+        // figure of its own, never the draft's.
+        if (cents(row.value(u"paid_amount"_s).toDouble()) == 0)
+            out.insert(u"paid_amount"_s, QJsonValue(QJsonValue::Null));
         rows.append(out);
     }
     return PortalReply::data(pageAnswer(rows, total, paging, flags(db, rights)));
@@ -540,14 +612,14 @@ PortalReply validationsPost(PortalContext &context, const PortalRequest &request
         portalinput::amount(body.value(u"service_price_snapshot"_s), u"Harga paket / layanan"_s);
     const std::optional<double> paid =
         portalinput::amount(body.value(u"verified_paid_amount"_s), u"Total sudah dibayar"_s);
-    if (!price || !paid || *paid > *price + 0.005)
+    if (!price || !paid || cents(*paid) > cents(*price))
         throw PortalError(422, u"invalid_amount"_s,
                           u"Isi harga dan total pembayaran valid (0 sampai harga paket)."_s);
     const qint64 invoiceId =
         portalinput::whole(body.value(u"invoice_id"_s), u"ID invoice"_s, 0, 1'000'000'000, 0);
     const qint64 serviceId = validation->value(u"patient_service_id"_s).toInteger();
     const QJsonObject record = *recordById(db, serviceId);
-    if (*paid > 0.005 || invoiceId > 0) {
+    if (cents(*paid) > 0 || invoiceId > 0) {
         if (invoiceId < 1)
             throw PortalError(422, u"invoice_required"_s,
                               u"Masukkan ID invoice kasir untuk pembayaran yang sudah terjadi."_s);
@@ -561,27 +633,52 @@ PortalReply validationsPost(PortalContext &context, const PortalRequest &request
                 422, u"invoice_other_patient"_s,
                 u"Invoice %1 bukan milik pasien ini."_s.arg(invoice->value(u"invoice_no"_s).toString()));
         const double posted = invoice->value(u"paid_amount"_s).toDouble();
-        if (std::fabs(std::round(posted) - std::round(*paid)) > 0.5)
+        const QString invoiceNo = invoice->value(u"invoice_no"_s).toString();
+        // One payment pays for one package: what is validated against an invoice never adds up to
+        // more than was paid on it.
+        const double taken = validatedOnInvoice(db, invoiceId, serviceId);
+        if (cents(taken) > 0 && cents(taken) + cents(*paid) > cents(posted)) {
+            const std::optional<QJsonObject> holder = db.row(
+                u"SELECT ps.service_name, ps.package_no, ps.offering_type FROM patient_service_validations pv "
+                "JOIN patient_services ps ON ps.id = pv.patient_service_id WHERE pv.status = 'confirmed' "
+                "AND pv.invoice_id = ? AND pv.patient_service_id <> ? AND pv.confirmed_paid_amount > 0 "
+                "ORDER BY pv.id LIMIT 1"_s,
+                {invoiceId, serviceId});
+            const QString what =
+                holder ? holder->value(u"service_name"_s).toString() +
+                             (holder->value(u"offering_type"_s).toString() == u"PACKAGE"_s
+                                  ? u" Paket %1"_s.arg(holder->value(u"package_no"_s).toInteger())
+                                  : QString())
+                       : u"layanan lain"_s;
+            throw PortalError(
+                409, u"invoice_payment_used"_s,
+                u"Pembayaran invoice %1 (%2) sudah dipakai untuk memvalidasi %3 sebesar %4. Satu pembayaran "
+                "tidak dapat memvalidasi paket lain; pilih invoice pembayaran paket ini."_s.arg(
+                    invoiceNo, rupiahText(posted), what, rupiahText(taken)));
+        }
+        if (cents(posted) != cents(*paid))
             throw PortalError(
                 422, u"paid_mismatch"_s,
-                u"Total sudah dibayar harus sama dengan pembayaran POSTED pada invoice %1 (Rp %2)."_s.arg(
-                    invoice->value(u"invoice_no"_s).toString(),
-                    QLocale(QLocale::Indonesian).toString(qint64(std::llround(posted)))));
+                u"Total sudah dibayar harus sama dengan pembayaran POSTED pada invoice %1 (%2)."_s.arg(
+                    invoiceNo, rupiahText(posted)));
     }
+    // Kept to the cent that was compared.
+    const double storedPrice = double(cents(*price)) / 100.0;
+    const double storedPaid = double(cents(*paid)) / 100.0;
     const QString now = portaljson::dateTimeText(context.now());
     db.update(u"patient_service_validations"_s, validationId,
               {{u"status"_s, u"confirmed"_s},
                {u"confirmed_at"_s, now},
                {u"confirmed_by"_s, signedIn.employee.id},
-               {u"confirmed_price"_s, *price},
-               {u"confirmed_paid_amount"_s, *paid},
+               {u"confirmed_price"_s, storedPrice},
+               {u"confirmed_paid_amount"_s, storedPaid},
                {u"invoice_id"_s, invoiceId > 0 ? QVariant(invoiceId) : QVariant()},
                {u"version"_s, validation->value(u"version"_s).toInteger() + 1}});
     const QString notes =
         portalinput::text(body.value(u"notes"_s), u"Catatan validasi"_s, portalinput::noteLength).trimmed();
     QVariantMap values{{u"status"_s, u"active"_s},
-                       {u"service_price_snapshot"_s, *price},
-                       {u"paid_amount"_s, *paid},
+                       {u"service_price_snapshot"_s, storedPrice},
+                       {u"paid_amount"_s, storedPaid},
                        {u"invoice_id"_s, invoiceId > 0 ? QVariant(invoiceId) : QVariant()},
                        {u"validated_at"_s, now},
                        {u"updated_at"_s, now},
@@ -727,17 +824,37 @@ PortalReply followUpPost(PortalContext &context, const PortalRequest &request)
 
 namespace PatientServicesEndpoint {
 
+namespace {
+
+// The visits "v" (with their schedule "c") inside the counting window of the record `alias`: the
+// patient's, of its service, from its tracking day, after the visit its predecessor kept, up to
+// the visit it was closed at, and not while it stood stopped.
+QString windowCondition(const QString &alias)
+{
+    return u"v.patient_id = %1.patient_id "
+           "AND COALESCE(v.service_code, c.service_code, %1.service_code) = %1.service_code "
+           "AND v.tgl_kunjungan >= COALESCE(%1.tracking_from_date, substr(%1.started_at, 1, 10)) "
+           "AND v.id > COALESCE(%1.counts_after_visit_id, 0) "
+           "AND (%1.counted_until_visit_id IS NULL OR v.id <= %1.counted_until_visit_id) "
+           "AND NOT EXISTS (SELECT 1 FROM patient_service_pauses p WHERE p.patient_service_id = %1.id "
+           "AND v.id > p.after_visit_id AND v.id <= p.until_visit_id)"_s.arg(alias);
+}
+
+} // namespace
+
 QString countedVisitCondition()
 {
     // A desk check-in names the patient, not the service: it counts for each service of the
     // patient running on that day. A visit that names a service (or comes from a schedule that
-    // does) counts only for that service.
-    return u"v.patient_id = ps.patient_id "
-           "AND COALESCE(v.service_code, c.service_code, ps.service_code) = ps.service_code "
-           "AND v.tgl_kunjungan >= COALESCE(ps.tracking_from_date, substr(ps.started_at, 1, 10)) "
-           "AND v.id > COALESCE(ps.counts_after_visit_id, 0) "
-           "AND (ps.counted_until_visit_id IS NULL OR v.id <= ps.counted_until_visit_id) "
-           "AND upper(v.status) NOT LIKE 'BATAL%'"_s;
+    // does) counts only for that service. One visit is one session of one package: when two
+    // running records of the service both take it, the one that started first does.
+    return windowCondition(u"ps"_s) + u" AND upper(v.status) NOT LIKE 'BATAL%' "
+                                      "AND NOT EXISTS (SELECT 1 FROM patient_services e "
+                                      "WHERE e.patient_id = ps.patient_id AND e.service_code = ps.service_code "
+                                      "AND e.id <> ps.id AND e.status IN ('active', 'validation') "
+                                      "AND (e.started_at < ps.started_at OR (e.started_at = ps.started_at "
+                                      "AND e.id < ps.id)) AND "_s +
+           windowCondition(u"e"_s) + u")"_s;
 }
 
 QString sessionsCompletedSql()

@@ -69,6 +69,15 @@ const QList<PortalMigration> migrations = {
          u"CREATE INDEX patient_service_decisions_pending ON patient_service_decisions (patient_service_id) "
          "WHERE status = 'pending'"_s,
      }},
+    {3,
+     u"the stretches of visits a record that was stopped and set running again does not count"_s,
+     {
+         u"CREATE TABLE patient_service_pauses (id INTEGER PRIMARY KEY, "
+         "patient_service_id INTEGER NOT NULL REFERENCES patient_services(id), "
+         "after_visit_id INTEGER NOT NULL, until_visit_id INTEGER NOT NULL, "
+         "CHECK (until_visit_id > after_visit_id))"_s,
+         u"CREATE INDEX patient_service_pauses_service ON patient_service_pauses (patient_service_id)"_s,
+     }},
 };
 
 struct RecordSeed
