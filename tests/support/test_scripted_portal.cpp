@@ -24,10 +24,12 @@ std::unique_ptr<QTcpSocket> sendRaw(const ScriptedPortal &portal, const QByteArr
     return socket;
 }
 
-QByteArray readUntilClosedOr(QTcpSocket &socket, qsizetype bytes)
+// What the socket receives until it holds `end` (or, for an empty one, until the peer closes).
+QByteArray readUntil(QTcpSocket &socket, const QByteArray &end)
 {
     QByteArray received;
-    while (received.size() < bytes && (socket.bytesAvailable() > 0 || socket.waitForReadyRead(5000)))
+    while ((end.isEmpty() || !received.endsWith(end)) &&
+           (socket.bytesAvailable() > 0 || socket.waitForReadyRead(5000)))
         received += socket.readAll();
     return received;
 }
@@ -73,7 +75,7 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.at(0).at(0).value<RecordedRequest>().path, u"/a"_s);
 
-        const QByteArray received = readUntilClosedOr(*client, 1 << 20);
+        const QByteArray received = readUntil(*client, expectedEnd);
         QVERIFY2(received.endsWith(expectedEnd), received.constData());
         if (expectedEnd.isEmpty()) {
             QVERIFY(received.isEmpty());
@@ -154,7 +156,7 @@ private Q_SLOTS:
         auto client = sendRaw(portal, "/a");
         QVERIFY(client);
         QVERIFY(portal.waitForAnswers(2));
-        QVERIFY(readUntilClosedOr(*client, 1).size() > 0);
+        QVERIFY(readUntil(*client, R"({"ok":true})"_ba).endsWith(R"({"ok":true})"_ba));
         QCOMPARE(portal.answersFinished(), 0);
 
         QVERIFY(!portal.waitForAnswersHandled(50ms));
