@@ -8,7 +8,6 @@
 #include "portal_caller.h"
 #include "schedule_holidays.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTest>
 
@@ -146,6 +145,11 @@ private Q_SLOTS:
             << QList<Meeting>{{1, u"18:00"_s, u"19:00"_s}, {4, u"18:00"_s, u"19:00"_s}}
             << QStringList{u"2025-12-15"_s, u"2025-12-18"_s, u"2025-12-22"_s, u"2025-12-29"_s, u"2026-01-05"_s,
                            u"2026-01-08"_s};
+        // Made on 18 December: Christmas and New Year's Day are Fridays, so the second meeting
+        // moves twice, into the next year's list.
+        QTest::newRow("a Friday plan into the next year")
+            << u"2026-12-18"_s << 0 << 4 << false << QList<Meeting>{{5, u"18:00"_s, u"19:00"_s}}
+            << QStringList{u"2026-12-18"_s, u"2027-01-08"_s, u"2027-01-15"_s, u"2027-01-22"_s};
         QTest::newRow("a plan crossing a year")
             << u"2026-12-01"_s << 0 << 8 << false
             << QList<Meeting>{{2, u"18:00"_s, u"19:00"_s}, {4, u"18:00"_s, u"19:00"_s}, {5, u"18:00"_s, u"19:00"_s}}
@@ -295,7 +299,7 @@ private Q_SLOTS:
     {
         PortalDatabase &db = m_portal->database();
         QJsonObject body = planBody(44, u"TW01"_s, u"2026-04-06"_s, 0, 4, {{1, u"18:00"_s, u"19:00"_s}}, u"TW01"_s);
-        body.insert(u"request_key"_s, u"1773476400000000"_s);
+        body.insert(u"request_key"_s, u"5f0c7b9e-3d1a-4c8e-9b61-2a7d4e0f8c13"_s);
         const PortalReply first = post(recurringPath, body);
         QCOMPARE(first.status, 200);
         const qint64 count = db.count(u"schedules"_s);
@@ -315,6 +319,19 @@ private Q_SLOTS:
                      message.contains(u"27 Apr 2026"_s),
                  qPrintable(message));
         QCOMPARE(db.count(u"schedules"_s), count);
+
+        // The key belongs to that plan: another plan under it is refused and nothing is made,
+        // for an answer with the first plan would report one that does not exist.
+        QJsonObject other = planBody(46, u"TW01"_s, u"2026-04-07"_s, 0, 4, {{2, u"18:00"_s, u"19:00"_s}}, u"TW01"_s);
+        other.insert(u"request_key"_s, body.value(u"request_key"_s));
+        const QJsonObject before = databaseSnapshot(db);
+        const PortalReply reused = post(recurringPath, other);
+        QCOMPARE(reused.status, 422);
+        QCOMPARE(reused.body.value(u"error"_s).toString(), u"idempotency_key_reused"_s);
+        QVERIFY(!reused.body.value(u"message"_s).toString().isEmpty());
+        QCOMPARE(databaseSnapshot(db), before);
+        other.insert(u"request_key"_s, u"0b6a2f44-8c1e-4a57-a3d9-6e5f1c2b7a90"_s);
+        QCOMPARE(post(recurringPath, other).status, 200);
     }
 
     void badPlansAreRefused_data()
@@ -351,21 +368,23 @@ private Q_SLOTS:
         QCOMPARE(m_portal->database().count(u"patient_services"_s), before);
     }
 
-    void aFortyEightSessionPlanIsStoredQuickly()
+    // Its time is measured in bench/bench_recurring.cpp.
+    void aFortyEightSessionPlanIsStoredWhole()
     {
         // Six meetings a week, for eight weeks, with the holidays of May.
         QList<Meeting> week;
         for (int weekday = 1; weekday <= 6; ++weekday)
             week.append({weekday, u"18:00"_s, u"19:00"_s});
         const QJsonObject body = planBody(47, u"TW01"_s, u"2026-05-04"_s, 0, 48, week, u"TW01"_s);
-        QElapsedTimer timer;
-        timer.start();
         const PortalReply reply = post(recurringPath, body);
-        const qint64 elapsed = timer.elapsed();
         QCOMPARE(reply.status, 200);
-        QCOMPARE(reply.body.value(u"data"_s).toObject().value(u"generated_sessions"_s).toInt(), 48);
-        qInfo("48-session plan expanded and stored in %lld ms", elapsed);
-        QVERIFY2(elapsed < 50, qPrintable(u"%1 ms"_s.arg(elapsed)));
+        const QJsonObject data = reply.body.value(u"data"_s).toObject();
+        QCOMPARE(data.value(u"generated_sessions"_s).toInt(), 48);
+        QCOMPARE(m_portal->database()
+                     .scalar(u"SELECT count(*) FROM schedules WHERE schedule_plan_id = ?"_s,
+                             {data.value(u"schedule_plan_id"_s).toInteger()})
+                     .toInt(),
+                 48);
     }
 
     // ---- the waitlist, the bulk archive, the Sunday setting -------------------------------------
@@ -379,6 +398,24 @@ private Q_SLOTS:
         QVERIFY(entry.value(u"waitlist_code"_s).toString().startsWith(u"IND-2603-"_s));
         QCOMPARE(entry.value(u"notes"_s).toString(), u"Bisa Selasa pagi"_s);
         QCOMPARE(post(waitlistPath, {{u"no_rm"_s, patientNo(48)}, {u"service_code"_s, u"TW01"_s}}).status, 409);
+        // Nor may another entry be changed into the same patient and service.
+        const QJsonObject second = post(waitlistPath, {{u"no_rm"_s, patientNo(48)}, {u"service_code"_s, u"FT01"_s}})
+                                       .body.value(u"data"_s)
+                                       .toObject();
+        QVERIFY(second.value(u"id"_s).toInteger() > 0);
+        const QJsonObject before = databaseSnapshot(m_portal->database());
+        const PortalReply duplicate =
+            post(waitlistPath, {{u"action"_s, u"update"_s}, {u"waitlist_id"_s, second.value(u"id"_s)},
+                                {u"no_rm"_s, patientNo(48)}, {u"service_code"_s, u"TW01"_s}});
+        QCOMPARE(duplicate.status, 409);
+        QCOMPARE(duplicate.body.value(u"error"_s).toString(), u"waitlist_duplicate"_s);
+        QCOMPARE(databaseSnapshot(m_portal->database()), before);
+        // An entry saved onto itself is no duplicate.
+        QCOMPARE(post(waitlistPath, {{u"action"_s, u"update"_s}, {u"waitlist_id"_s, second.value(u"id"_s)},
+                                     {u"no_rm"_s, patientNo(48)}, {u"service_code"_s, u"FT01"_s},
+                                     {u"notes"_s, u"Sore"_s}})
+                     .status,
+                 200);
 
         const PortalReply edited = post(waitlistPath, {{u"action"_s, u"update"_s}, {u"waitlist_id"_s, entry.value(u"id"_s)},
                                                        {u"no_rm"_s, patientNo(48)}, {u"service_code"_s, u"OT01"_s},
@@ -447,6 +484,27 @@ private Q_SLOTS:
                 .toObject();
         QCOMPARE(status.value(u"archived_ids"_s).toArray().size(), 6);
         QCOMPARE(status.value(u"verification"_s).toString(), u"not_in_active_schedule"_s);
+    }
+
+    // A save that does not say whether Sundays are on changes nothing, whichever way it stood.
+    void aSettingsSaveWithoutTheSundayIsRefused_data()
+    {
+        QTest::addColumn<bool>("sunday");
+        QTest::newRow("Sundays off") << false;
+        QTest::newRow("Sundays on") << true;
+    }
+    void aSettingsSaveWithoutTheSundayIsRefused()
+    {
+        QFETCH(bool, sunday);
+        setSunday(sunday);
+        for (const QJsonObject &body : {QJsonObject{{u"action"_s, u"save_settings"_s}},
+                                        QJsonObject{{u"action"_s, u"save_settings"_s}, {u"sunday_enabled"_s, QJsonValue()}}}) {
+            const PortalReply refused = post(schedulesPath, body);
+            QCOMPARE(refused.status, 422);
+            QVERIFY(!refused.body.value(u"message"_s).toString().isEmpty());
+            QCOMPARE(get(schedulesPath, {{u"mode"_s, u"settings"_s}}).body.value(u"data"_s).toObject().value(u"sunday_enabled"_s),
+                     QJsonValue(sunday));
+        }
     }
 
     void theSundaySettingIsSavedAndRead()

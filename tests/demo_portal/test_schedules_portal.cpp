@@ -8,6 +8,7 @@
 #include "schedule_store.h"
 
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -131,12 +132,43 @@ private Q_SLOTS:
         QCOMPARE(counts.value(u"2026-03-14"_s).toInt(), int(day(u"2026-03-14"_s).size()));
         QVERIFY(!counts.contains(u"2026-03-15"_s)); // a Sunday: the clinic is closed
 
+        // This year and the next have their lists, so a plan made in December sees New Year's
+        // Day; the year after has none yet.
         const QJsonObject nextYear =
             dataOf(get({{u"mode"_s, u"calendar"_s}, {u"year"_s, u"2027"_s}, {u"month"_s, u"1"_s}}));
-        QCOMPARE(nextYear.value(u"official_data_available"_s), QJsonValue(false));
-        QVERIFY(nextYear.value(u"holidays"_s).toArray().isEmpty());
+        QCOMPARE(nextYear.value(u"official_data_available"_s), QJsonValue(true));
+        QCOMPARE(nextYear.value(u"holidays"_s)[0][u"holiday_date"_s].toString(), u"2027-01-01"_s);
+        const QJsonObject unlisted =
+            dataOf(get({{u"mode"_s, u"calendar"_s}, {u"year"_s, u"2028"_s}, {u"month"_s, u"1"_s}}));
+        QCOMPARE(unlisted.value(u"official_data_available"_s), QJsonValue(false));
+        QVERIFY(unlisted.value(u"holidays"_s).toArray().isEmpty());
         EXPECT_REFUSED(get({{u"mode"_s, u"calendar"_s}, {u"year"_s, u"2026"_s}, {u"month"_s, u"13"_s}}), 422,
                        u"invalid_number"_s);
+    }
+
+    // A demo database made before a year's list was typed in gets it when the portal starts.
+    void anOlderDatabaseGetsTheNextYearsHolidays()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        DemoPortalOptions options;
+        options.databasePath = folder.filePath(u"portal.db"_s);
+        QString error;
+        {
+            DemoPortal older;
+            QVERIFY2(older.prepare(options, &error), qPrintable(error));
+            // As it was before: the migration that brought 2027 never ran.
+            PortalDatabase &db = older.database();
+            db.exec(u"DELETE FROM schedule_holidays WHERE holiday_date LIKE '2027-%'"_s);
+            db.exec(u"DELETE FROM schedule_holiday_years WHERE year = 2027"_s);
+            db.exec(u"DELETE FROM schema_migrations WHERE family = 'schedules' AND version = 4"_s);
+            QVERIFY(!ScheduleStore::officialDataAvailable(db, 2027));
+        }
+        DemoPortal upgraded;
+        QVERIFY2(upgraded.prepare(options, &error), qPrintable(error));
+        QVERIFY(ScheduleStore::officialDataAvailable(upgraded.database(), 2027));
+        QCOMPARE(ScheduleStore::holidayOn(upgraded.database(), QDate(2027, 1, 1))->value(u"holiday_name"_s).toString(),
+                 u"Tahun Baru 2027 Masehi"_s);
     }
 
     void scheduledPatientsAndTheirSchedules()
@@ -337,12 +369,121 @@ private Q_SLOTS:
         QCOMPARE(m_portal->database().scalar(u"SELECT count(*) FROM schedule_events WHERE schedule_id = ?"_s, {id}).toInt(), 2);
     }
 
+    // Notes, or the hours on the same day, of a meeting that sits on a holiday (it was planned
+    // before the list came out): the meeting stays on its day; only a new date is moved.
+    void anEditThatKeepsTheDateKeepsIt_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("notes");
+        QTest::newRow("only the notes") << QString() << QString() << u"Orang tua minta laporan"_s;
+        QTest::newRow("the hours on the same day") << u"18:00"_s << u"19:00"_s << QString();
+    }
+    void anEditThatKeepsTheDateKeepsIt()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, notes);
+        // 19 March is Nyepi; the seeded Thursday courses were booked on it.
+        const QList<QJsonObject> onHoliday = day(u"2026-03-19"_s);
+        QVERIFY(!onHoliday.isEmpty());
+        const QJsonObject meeting = onHoliday.first();
+        QVERIFY(meeting.value(u"holiday"_s).isObject());
+        const QString keptStart = meeting.value(u"start_time"_s).toString().left(5);
+        const QString keptEnd = meeting.value(u"end_time"_s).toString().left(5);
+        const PortalReply edited =
+            post({{u"action"_s, u"edit"_s}, {u"schedule_id"_s, meeting.value(u"id"_s)},
+                  {u"service_code"_s, meeting.value(u"service_code"_s)},
+                  {u"provider_employee_id"_s, meeting.value(u"therapist_employee_id"_s)},
+                  {u"schedule_date"_s, u"2026-03-19"_s}, {u"start_time"_s, start.isEmpty() ? keptStart : start},
+                  {u"end_time"_s, end.isEmpty() ? keptEnd : end}, {u"notes"_s, notes}});
+        EXPECT_REPLY_OK(edited);
+        const QJsonObject data = dataOf(edited);
+        QCOMPARE(data.value(u"schedule_date"_s).toString(), u"2026-03-19"_s);
+        QCOMPARE(data.value(u"holiday_shift"_s)[u"shifted"_s], QJsonValue(false));
+        QCOMPARE(data.value(u"start_time"_s).toString().left(5), start.isEmpty() ? keptStart : start);
+        QCOMPARE(data.value(u"notes"_s).toString(), notes);
+        // A new date is still placed by the rules: the 26th is an ordinary Thursday.
+        EXPECT_REPLY_OK(post({{u"action"_s, u"edit"_s}, {u"schedule_id"_s, meeting.value(u"id"_s)},
+                              {u"provider_employee_id"_s, meeting.value(u"therapist_employee_id"_s)},
+                              {u"schedule_date"_s, u"2026-03-26"_s}, {u"start_time"_s, u"19:00"_s},
+                              {u"end_time"_s, u"20:00"_s}}));
+    }
+
+    // Every Monday of the package is taken up to the week after its last meeting: no replacement,
+    // and the answer says why.
+    void anAbsenceWithNoFreeWeekSaysWhy()
+    {
+        QJsonObject planned;
+        for (const QJsonObject &row : day(u"2026-03-16"_s))
+            if (row.value(u"schedule_plan_id"_s).toInt() > 0 && row.value(u"therapist_employee_id"_s).toInt() == ayu &&
+                row.value(u"status"_s).toString() == u"scheduled"_s && planned.isEmpty())
+                planned = row;
+        QVERIFY(!planned.isEmpty());
+        EXPECT_REPLY_OK(post(createBody(ayu, u"2026-04-06"_s, planned.value(u"start_time"_s).toString().left(5),
+                                        planned.value(u"end_time"_s).toString().left(5))));
+        const PortalReply sick = post({{u"action"_s, u"status"_s}, {u"schedule_id"_s, planned.value(u"id"_s)},
+                                       {u"status"_s, u"sick"_s}});
+        EXPECT_REPLY_OK(sick);
+        QVERIFY(dataOf(sick).value(u"replacement"_s).isNull());
+        QVERIFY(dataOf(sick).value(u"rescheduled_to"_s).isNull());
+        const QString note = dataOf(sick).value(u"replacement_note"_s).toString();
+        QVERIFY2(note.startsWith(u"Jadwal pengganti otomatis belum dibuat: "_s) && note.contains(u"06 Apr 2026"_s),
+                 qPrintable(note));
+    }
+
+    // Recorded absent by mistake: the correction takes the replacement away with it, so the
+    // session is not counted twice; a replacement already attended stops the correction.
+    void correctingAnAbsenceTakesItsReplacementAway()
+    {
+        QJsonObject planned;
+        for (const QJsonObject &row : day(u"2026-03-16"_s))
+            if (row.value(u"schedule_plan_id"_s).toInt() > 0 && row.value(u"therapist_employee_id"_s).toInt() == ayu &&
+                row.value(u"status"_s).toString() == u"scheduled"_s && planned.isEmpty())
+                planned = row;
+        QVERIFY(!planned.isEmpty());
+        const auto setStatus = [this](const QJsonValue &id, const QString &status) {
+            return post({{u"action"_s, u"status"_s}, {u"schedule_id"_s, id}, {u"status"_s, status}});
+        };
+        const auto replacementsOn = [this, &planned](const QString &date) {
+            int count = 0;
+            for (const QJsonObject &row : day(date))
+                count += row.value(u"status"_s).toString() == u"replacement"_s &&
+                         row.value(u"no_rm"_s) == planned.value(u"no_rm"_s);
+            return count;
+        };
+        const QJsonObject replacement = dataOf(setStatus(planned.value(u"id"_s), u"permit"_s)).value(u"replacement"_s).toObject();
+        QVERIFY(!replacement.isEmpty());
+        const QString replacedOn = replacement.value(u"schedule_date"_s).toString();
+        QCOMPARE(replacementsOn(replacedOn), 1);
+
+        const PortalReply corrected = setStatus(planned.value(u"id"_s), u"attended"_s);
+        EXPECT_REPLY_OK(corrected);
+        QVERIFY(dataOf(corrected).value(u"rescheduled_to"_s).isNull());
+        QCOMPARE(dataOf(corrected).value(u"session_no"_s).isDouble(), true);
+        QCOMPARE(replacementsOn(replacedOn), 0);
+        QCOMPARE(dataOf(get({{u"mode"_s, u"archive_status"_s}, {u"ids"_s, QString::number(replacement.value(u"id"_s).toInteger())}}))
+                     .value(u"verification"_s)
+                     .toString(),
+                 u"not_in_active_schedule"_s);
+
+        // Absent again: one new replacement; once that one is attended, the absence stays.
+        const QJsonObject again = dataOf(setStatus(planned.value(u"id"_s), u"sick"_s)).value(u"replacement"_s).toObject();
+        QCOMPARE(again.value(u"schedule_date"_s).toString(), replacedOn);
+        QCOMPARE(replacementsOn(replacedOn), 1);
+        EXPECT_REPLY_OK(setStatus(again.value(u"id"_s), u"attended"_s));
+        const QJsonObject before = databaseSnapshot(m_portal->database());
+        EXPECT_REFUSED(setStatus(planned.value(u"id"_s), u"attended"_s), 409, u"replacement_attended"_s);
+        QCOMPARE(databaseSnapshot(m_portal->database()), before);
+    }
+
     void anAbsenceInAPlanGetsAReplacement()
     {
         // A planned meeting ahead: Ayu's Monday package course.
         QJsonObject planned;
         for (const QJsonObject &row : day(u"2026-03-16"_s))
-            if (row.value(u"schedule_plan_id"_s).toInt() > 0 && row.value(u"therapist_employee_id"_s).toInt() == ayu)
+            if (row.value(u"schedule_plan_id"_s).toInt() > 0 && row.value(u"therapist_employee_id"_s).toInt() == ayu &&
+                row.value(u"status"_s).toString() == u"scheduled"_s && planned.isEmpty())
                 planned = row;
         QVERIFY(!planned.isEmpty());
         EXPECT_REFUSED(post({{u"action"_s, u"status"_s}, {u"schedule_id"_s, planned.value(u"id"_s)},
@@ -355,14 +496,22 @@ private Q_SLOTS:
         QCOMPARE(data.value(u"status"_s).toString(), u"sick"_s);
         QCOMPARE(data.value(u"status_note"_s).toString(), u"demam"_s);
         QVERIFY(data.value(u"session_no"_s).isNull());
-        // A week later is collective leave (23 March): the replacement moves on once more.
-        QCOMPARE(data.value(u"rescheduled_to"_s)[u"schedule_date"_s].toString(), u"2026-03-30"_s);
+        // A week later is collective leave (23 March) and the week after holds the patient's own
+        // next meeting of the plan: the replacement takes the Monday after the plan's last one.
+        bool ownMeeting = false;
+        for (const QJsonObject &row : day(u"2026-03-30"_s))
+            ownMeeting |= row.value(u"no_rm"_s) == planned.value(u"no_rm"_s) &&
+                          row.value(u"start_time"_s) == planned.value(u"start_time"_s);
+        QVERIFY(ownMeeting);
+        QCOMPARE(data.value(u"rescheduled_to"_s)[u"schedule_date"_s].toString(), u"2026-04-06"_s);
+        QCOMPARE(data.value(u"replacement"_s)[u"start_time"_s], planned.value(u"start_time"_s));
+        QVERIFY(!data.contains(u"replacement_note"_s));
         QCOMPARE(data.value(u"replacement"_s)[u"status"_s].toString(), u"replacement"_s);
         // A second absence status makes no second replacement.
         EXPECT_REPLY_OK(post({{u"action"_s, u"status"_s}, {u"schedule_id"_s, planned.value(u"id"_s)},
                               {u"status"_s, u"permit"_s}}));
         int replacements = 0;
-        for (const QJsonObject &row : day(u"2026-03-30"_s))
+        for (const QJsonObject &row : day(u"2026-04-06"_s))
             replacements += row.value(u"status"_s).toString() == u"replacement"_s &&
                             row.value(u"no_rm"_s) == planned.value(u"no_rm"_s);
         QCOMPARE(replacements, 1);

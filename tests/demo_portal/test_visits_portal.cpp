@@ -190,6 +190,30 @@ private Q_SLOTS:
                        u"invalid_mode"_s);
     }
 
+    // The seed's check-ins of the days the schedules family holds: every session attended
+    // yesterday and this morning has its visit, so the reminders count it.
+    void yesterdaysAndTodaysAttendedSessionsHaveTheirVisits()
+    {
+        for (const QDate &day : {m_now.date().addDays(-1), m_now.date()}) {
+            const QList<QJsonObject> attended = db().rows(
+                u"SELECT id FROM schedules WHERE schedule_date = ? AND status IN ('attended', 'completed') "
+                "AND is_archived = 0 AND is_rescheduled = 0"_s,
+                {portaljson::dateText(day)});
+            QVERIFY2(!attended.isEmpty(), qPrintable(portaljson::dateText(day)));
+            for (const QJsonObject &session : attended)
+                QVERIFY2(db().scalar(u"SELECT count(*) FROM visits WHERE schedule_id = ? AND tgl_kunjungan = ?"_s,
+                                     {session.value(u"id"_s).toInteger(), portaljson::dateText(day)})
+                                 .toInt() == 1,
+                         qPrintable(u"%1 schedule %2"_s.arg(portaljson::dateText(day)).arg(session.value(u"id"_s).toInteger())));
+            // None for a session that was not attended.
+            QCOMPARE(db().scalar(u"SELECT count(*) FROM visits v JOIN schedules s ON s.id = v.schedule_id "
+                                 "WHERE s.schedule_date = ? AND s.status NOT IN ('attended', 'completed')"_s,
+                                 {portaljson::dateText(day)})
+                         .toInt(),
+                     0);
+        }
+    }
+
     void aVisitOfTheSeriesCountsForItsPackage()
     {
         // A visit that used the package (recorded by the medical-record website) moves the count.

@@ -9,7 +9,7 @@ namespace ScheduleHolidays {
 const QList<Holiday> &known()
 {
     // Demo data, see the header: the 2025 and 2026 decrees of the Minister of Religious Affairs,
-    // the Minister of Manpower and the Minister for Administrative Reform.
+    // the Minister of Manpower and the Minister for Administrative Reform, and 2027 as below.
     static const QList<Holiday> holidays = {
         {QDate(2025, 1, 1), u"Tahun Baru 2025 Masehi"_s, nationalHoliday},
         {QDate(2025, 1, 27), u"Isra Mikraj Nabi Muhammad SAW"_s, nationalHoliday},
@@ -65,6 +65,28 @@ const QList<Holiday> &known()
         {QDate(2026, 8, 25), u"Maulid Nabi Muhammad SAW"_s, nationalHoliday},
         {QDate(2026, 12, 24), u"Cuti Bersama Kelahiran Yesus Kristus"_s, collectiveLeave},
         {QDate(2026, 12, 25), u"Kelahiran Yesus Kristus"_s, nationalHoliday},
+
+        // 2027: the national holidays only. The fixed days and the Christian feasts follow the
+        // calendar; the Islamic, Chinese, Balinese and Buddhist feasts are the dates their
+        // calendars give, to be checked against the decree. Collective leave days are set by the
+        // decree alone and are left out until it is typed in.
+        {QDate(2027, 1, 1), u"Tahun Baru 2027 Masehi"_s, nationalHoliday},
+        {QDate(2027, 1, 5), u"Isra Mikraj Nabi Muhammad SAW"_s, nationalHoliday},
+        {QDate(2027, 2, 6), u"Tahun Baru Imlek 2578 Kongzili"_s, nationalHoliday},
+        {QDate(2027, 3, 8), u"Hari Suci Nyepi Tahun Baru Saka 1949"_s, nationalHoliday},
+        {QDate(2027, 3, 10), u"Hari Raya Idul Fitri 1448 H"_s, nationalHoliday},
+        {QDate(2027, 3, 11), u"Hari Raya Idul Fitri 1448 H"_s, nationalHoliday},
+        {QDate(2027, 3, 26), u"Wafat Yesus Kristus"_s, nationalHoliday},
+        {QDate(2027, 3, 28), u"Kebangkitan Yesus Kristus (Paskah)"_s, nationalHoliday},
+        {QDate(2027, 5, 1), u"Hari Buruh Internasional"_s, nationalHoliday},
+        {QDate(2027, 5, 6), u"Kenaikan Yesus Kristus"_s, nationalHoliday},
+        {QDate(2027, 5, 17), u"Hari Raya Idul Adha 1448 H"_s, nationalHoliday},
+        {QDate(2027, 5, 20), u"Hari Raya Waisak 2571 BE"_s, nationalHoliday},
+        {QDate(2027, 6, 1), u"Hari Lahir Pancasila"_s, nationalHoliday},
+        {QDate(2027, 6, 6), u"1 Muharam Tahun Baru Islam 1449 H"_s, nationalHoliday},
+        {QDate(2027, 8, 15), u"Maulid Nabi Muhammad SAW"_s, nationalHoliday},
+        {QDate(2027, 8, 17), u"Proklamasi Kemerdekaan Republik Indonesia"_s, nationalHoliday},
+        {QDate(2027, 12, 25), u"Kelahiran Yesus Kristus"_s, nationalHoliday},
     };
     return holidays;
 }

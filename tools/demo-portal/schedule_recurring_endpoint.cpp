@@ -10,6 +10,7 @@
 #include "portal_auth.h"
 #include "portal_context.h"
 #include "portal_database.h"
+#include "portal_idempotency.h"
 #include "portal_input.h"
 #include "portal_json.h"
 #include "portal_router.h"
@@ -293,17 +294,25 @@ PortalReply create(PortalContext &context, const PortalRequest &request)
     const QDate today = context.today();
     const QString now = portaljson::dateTimeText(context.now());
 
+    // The request key works as an Idempotency-Key: a repeated attempt of the same dialog (its
+    // answer was lost) gets the first answer again; the key with another plan or from another
+    // employee is refused, for answering it with the first plan would report a plan never made.
     const QString requestKey = portalinput::text(body.value(u"request_key"_s), u"Kunci permintaan"_s, 64).trimmed();
-    if (!requestKey.isEmpty()) {
-        // A repeated attempt of the same dialog (its answer was lost) gets the first answer again.
-        const std::optional<QJsonObject> earlier =
-            db.row(u"SELECT result FROM schedule_plans WHERE request_key = ?"_s, {requestKey});
-        if (earlier) {
-            QJsonObject data = QJsonDocument::fromJson(earlier->value(u"result"_s).toString().toUtf8()).object();
-            data.insert(u"replayed"_s, true);
-            return PortalReply::data(data);
-        }
+    QJsonObject content = body;
+    content.remove(u"request_key"_s);
+    const PortalIdempotency::Claim claim{u"schedule_recurring"_s, requestKey, PortalIdempotency::fingerprintOf(content),
+                                         signedIn.employee.id};
+    const QString reused = u"Kunci permintaan ini sudah dipakai untuk rencana Jadwal Tetap lain. Tutup formulir, "
+                           "buka lagi, lalu simpan."_s;
+    if (std::optional<PortalReply> first = PortalIdempotency::replay(db, claim, reused)) {
+        QJsonObject data = first->body.value(u"data"_s).toObject();
+        data.insert(u"replayed"_s, true);
+        return PortalReply::data(data);
     }
+    // A plan stored before keys were kept with their requests cannot show what it was asked for.
+    if (!requestKey.isEmpty() &&
+        db.row(u"SELECT id FROM schedule_plans WHERE request_key = ?"_s, {requestKey}).has_value())
+        refuse(422, u"idempotency_key_reused"_s, reused);
 
     const QString noRm = portalinput::text(body.value(u"no_rm"_s), u"No. RM"_s, portalinput::codeLength).trimmed();
     const QString serviceCode =
@@ -530,7 +539,9 @@ PortalReply create(PortalContext &context, const PortalRequest &request)
     };
     db.exec(u"UPDATE schedule_plans SET result = ? WHERE id = ?"_s,
             {QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact)), planId});
-    return PortalReply::data(data);
+    PortalReply reply = PortalReply::data(data);
+    PortalIdempotency::remember(db, claim, reply, context.now());
+    return reply;
 }
 
 // ---- the waitlist -------------------------------------------------------------------------------
@@ -544,6 +555,13 @@ QJsonObject waitingEntry(PortalDatabase &db, const QJsonObject &body)
     if (row->value(u"status"_s).toString() != u"waiting"_s)
         refuse(409, u"waitlist_not_waiting"_s, u"Inden ini sudah dijadwalkan atau dihapus dari daftar aktif."_s);
     return *row;
+}
+
+QJsonObject waitlistRow(PortalDatabase &db, qint64 id)
+{
+    return *db.row(u"SELECT id, waitlist_code, patient_id, no_rm, patient_name_snapshot, service_code, "
+                   "service_name, notes, status, created_at FROM schedule_waitlist WHERE id = ?"_s,
+                   {id});
 }
 
 PortalReply postWaitlist(PortalContext &context, const PortalRequest &request)
@@ -590,26 +608,25 @@ PortalReply postWaitlist(PortalContext &context, const PortalRequest &request)
                               {u"service_name"_s, service->value(u"service_name"_s).toString()},
                               {u"notes"_s, notes.isEmpty() ? u"-"_s : notes},
                               {u"updated_at"_s, now}};
-    qint64 id = 0;
-    if (action == u"update"_s) {
-        id = waitingEntry(db, body).value(u"id"_s).toInteger();
+    // One waiting entry per patient and service, whether it is added or another entry is changed
+    // into it.
+    const qint64 id = action == u"update"_s ? waitingEntry(db, body).value(u"id"_s).toInteger() : 0;
+    if (db.scalar(u"SELECT count(*) FROM schedule_waitlist WHERE no_rm = ? AND service_code = ? "
+                  "AND status = 'waiting' AND id <> ?"_s,
+                  {noRm, service->value(u"service_code"_s).toString(), id})
+            .toInt() > 0)
+        refuse(409, u"waitlist_duplicate"_s, u"Pasien ini sudah menunggu di inden untuk layanan yang sama."_s);
+    if (id) {
         db.update(u"schedule_waitlist"_s, id, columns);
-    } else {
-        if (db.scalar(u"SELECT count(*) FROM schedule_waitlist WHERE no_rm = ? AND service_code = ? AND status = 'waiting'"_s,
-                      {noRm, service->value(u"service_code"_s).toString()})
-                .toInt() > 0)
-            refuse(409, u"waitlist_duplicate"_s, u"Pasien ini sudah menunggu di inden untuk layanan yang sama."_s);
-        QVariantMap row = columns;
-        const qint64 next = db.scalar(u"SELECT coalesce(max(id), 0) + 1 FROM schedule_waitlist"_s).toLongLong();
-        row.insert(u"waitlist_code"_s,
-                   u"IND-%1-%2"_s.arg(context.now().toString(u"yyMM"_s)).arg(next, 4, 10, QLatin1Char('0')));
-        row.insert(u"status"_s, u"waiting"_s);
-        row.insert(u"created_at"_s, now);
-        id = db.insert(u"schedule_waitlist"_s, row);
+        return PortalReply::data(waitlistRow(db, id));
     }
-    return PortalReply::data(*db.row(u"SELECT id, waitlist_code, patient_id, no_rm, patient_name_snapshot, service_code, "
-                                     "service_name, notes, status, created_at FROM schedule_waitlist WHERE id = ?"_s,
-                                     {id}));
+    QVariantMap row = columns;
+    const qint64 next = db.scalar(u"SELECT coalesce(max(id), 0) + 1 FROM schedule_waitlist"_s).toLongLong();
+    row.insert(u"waitlist_code"_s,
+               u"IND-%1-%2"_s.arg(context.now().toString(u"yyMM"_s)).arg(next, 4, 10, QLatin1Char('0')));
+    row.insert(u"status"_s, u"waiting"_s);
+    row.insert(u"created_at"_s, now);
+    return PortalReply::data(waitlistRow(db, db.insert(u"schedule_waitlist"_s, row)));
 }
 
 } // namespace

@@ -30,6 +30,23 @@ constexpr int daysAhead = 1095;
     throw PortalError(status, code, message);
 }
 
+const char16_t *const shortMonths[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"Mei", u"Jun",
+                                       u"Jul", u"Agu", u"Sep", u"Okt", u"Nov", u"Des"};
+const char16_t *const dayNames[] = {u"Senin", u"Selasa", u"Rabu", u"Kamis", u"Jumat", u"Sabtu", u"Minggu"};
+
+// "19 Mar 2026", as the program writes dates.
+QString shownDate(const QDate &date)
+{
+    return u"%1 %2 %3"_s.arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(QString::fromUtf16(shortMonths[date.month() - 1]))
+        .arg(date.year());
+}
+
+QString weekdayName(int weekday)
+{
+    return QString::fromUtf16(dayNames[std::clamp(weekday, 1, 7) - 1]);
+}
+
 SignedInEmployee requireScheduler(PortalContext &context, const PortalRequest &request)
 {
     return PortalAuth::requirePermission(context, request, u"schedules"_s, featureLabel);
@@ -453,7 +470,22 @@ PortalReply edit(PortalContext &context, const SignedInEmployee &signedIn, const
                u"Layanan pertemuan Jadwal Tetap tidak dapat diganti dari sini. Ubah melalui Jadwal Tetap."_s);
     const Slot slot = readSlot(db, body, context.today(), u"Tanggal jadwal"_s);
     const QString notes = notesOf(body.value(u"notes"_s), u"Catatan jadwal"_s);
-    const ScheduleStore::ShiftedDate shifted = placeSlot(db, slot, id);
+    // The rules place a meeting on the date it asks for. A meeting that keeps its date is where it
+    // was placed already (a holiday meeting planned before the list came out stays where it is);
+    // one that also keeps its provider and hours keeps its place altogether.
+    const bool sameDate = slot.date == portaljson::dayOf(row.value(u"schedule_date"_s));
+    const bool samePlace = sameDate &&
+                           slot.provider.value(u"id"_s).toInteger() == row.value(u"therapist_id"_s).toInteger() &&
+                           slot.start == row.value(u"start_time"_s).toString().left(5) &&
+                           slot.end == row.value(u"end_time"_s).toString().left(5);
+    ScheduleStore::ShiftedDate shifted{slot.date, slot.date, std::nullopt};
+    if (!sameDate) {
+        shifted = placeSlot(db, slot, id);
+    } else if (!samePlace) {
+        ScheduleStore::checkSunday(db, slot.date);
+        ScheduleStore::checkProviderFree(db, slot.provider.value(u"id"_s).toInteger(), slot.date, slot.start, slot.end,
+                                         id);
+    }
     const QString now = portaljson::dateTimeText(context.now());
 
     QVariantMap columns = providerColumns(slot.provider);
@@ -521,6 +553,47 @@ PortalReply reschedule(PortalContext &context, const SignedInEmployee &signedIn,
     return PortalReply::data(data);
 }
 
+// The first week from the week after the absence on which the same weekday and hours are free for
+// the provider and for the patient; none beyond the week after the plan's last meeting, so the
+// replacement stays within the package. Throws the reason when no week fits.
+QDate replacementDate(PortalDatabase &db, const QJsonObject &absent, const Slot &slot)
+{
+    const QDate absentOn = portaljson::dayOf(absent.value(u"schedule_date"_s));
+    const QDate planEnd = portaljson::dayOf(QJsonValue::fromVariant(db.scalar(
+        u"SELECT max(schedule_date) FROM schedules WHERE schedule_plan_id = ? AND is_archived = 0 "
+        "AND is_rescheduled = 0 AND status NOT IN ('cancelled', 'permit', 'sick', 'no_show')"_s,
+        {absent.value(u"schedule_plan_id"_s).toInteger()})));
+    const QDate last = std::max(absentOn, planEnd.isValid() ? planEnd : absentOn).addDays(7);
+    const qint64 absentId = absent.value(u"id"_s).toInteger();
+    const qint64 providerId = slot.provider.value(u"id"_s).toInteger();
+    std::optional<PortalError> firstRefusal;
+    for (QDate date = absentOn.addDays(7); date <= last; date = date.addDays(7)) {
+        if (ScheduleStore::holidayOn(db, date))
+            continue;
+        ScheduleStore::checkSunday(db, date); // the same weekday every week: no later week helps
+        try {
+            ScheduleStore::checkProviderFree(db, providerId, date, slot.start, slot.end, absentId);
+        } catch (const PortalError &busy) {
+            if (!firstRefusal)
+                firstRefusal = busy;
+            continue;
+        }
+        const bool patientBusy =
+            db.scalar(u"SELECT count(*) FROM schedules s WHERE s.no_rm = ? AND s.schedule_date = ? AND s.id <> ? AND "
+                      "s.is_archived = 0 AND s.is_rescheduled = 0 AND s.status NOT IN ('cancelled', 'permit', 'sick', "
+                      "'no_show') AND substr(s.start_time, 1, 5) < ? AND substr(s.end_time, 1, 5) > ?"_s,
+                      {absent.value(u"no_rm"_s).toString(), portaljson::dateText(date), absentId, slot.end, slot.start})
+                .toInt() > 0;
+        if (!patientBusy)
+            return date;
+    }
+    throw PortalError(
+        409, u"replacement_unavailable"_s,
+        u"tidak ada slot %1 pukul %2-%3 yang kosong untuk petugas dan pasien sampai %4, seminggu setelah pertemuan terakhir paket. Buat jadwal pengganti secara manual."_s
+            .arg(weekdayName(absentOn.dayOfWeek()), slot.start, slot.end, shownDate(last)) +
+            (firstRefusal ? u" ("_s + firstRefusal->message() + u")"_s : QString()));
+}
+
 PortalReply setStatus(PortalContext &context, const SignedInEmployee &signedIn, const QJsonObject &body)
 {
     PortalDatabase &db = context.db();
@@ -532,24 +605,50 @@ PortalReply setStatus(PortalContext &context, const SignedInEmployee &signedIn, 
     const QString note = notesOf(body.value(u"status_note"_s), u"Keterangan status"_s);
     const qint64 id = row.value(u"id"_s).toInteger();
     const QString now = portaljson::dateTimeText(context.now());
+
+    // A meeting that is held after all no longer needs the replacement its absence got: it goes,
+    // or the session would count twice. One that was attended already is history the correction
+    // must not undo.
+    const bool held = !ScheduleStore::isAbsence(status) && status != u"cancelled"_s;
+    if (held && row.value(u"rescheduled_to_id"_s).isDouble()) {
+        const qint64 replacementId = row.value(u"rescheduled_to_id"_s).toInteger();
+        const std::optional<QJsonObject> replacement =
+            db.row(u"SELECT status, is_archived FROM schedules WHERE id = ?"_s, {replacementId});
+        if (replacement && replacement->value(u"is_archived"_s).toInteger() == 0) {
+            const QString replacementStatus = replacement->value(u"status"_s).toString();
+            if (replacementStatus == u"attended"_s || replacementStatus == u"completed"_s)
+                refuse(409, u"replacement_attended"_s,
+                       u"Jadwal pengganti pertemuan ini sudah tercatat hadir. Ubah dulu status jadwal penggantinya."_s);
+            const QString reason = u"Ketidakhadiran dikoreksi menjadi %1"_s.arg(status);
+            db.update(u"schedules"_s, replacementId,
+                      {{u"is_archived"_s, 1},
+                       {u"archived_at"_s, now},
+                       {u"archive_reason"_s, reason},
+                       {u"archived_by"_s, signedIn.employee.employeeNo},
+                       {u"updated_at"_s, now}});
+            ScheduleStore::recordEvent(db, replacementId, u"archive"_s, signedIn.employee.employeeNo, now, reason,
+                                       {{u"corrected_schedule_id"_s, id}});
+        }
+        db.update(u"schedules"_s, id, {{u"rescheduled_to_id"_s, QVariant()}});
+    }
     db.update(u"schedules"_s, id, {{u"status"_s, status}, {u"status_note"_s, note}, {u"updated_at"_s, now}});
 
-    // An absence from a recurring plan gets a replacement on the same weekday of the next week,
-    // once; it is not made where the clinic cannot hold it (Sunday off, provider busy).
+    // An absence from a recurring plan gets a replacement on the same weekday and hours, in the
+    // first later week of the package where provider and patient are free, once; where none fits
+    // (Sunday off, every week taken) replacement_note says why.
     QJsonValue replacement;
     QString replacementNote;
     const bool planned = portaljson::integer(row.value(u"schedule_plan_id"_s), 0) > 0;
     if (ScheduleStore::isAbsence(status) && planned && row.value(u"rescheduled_to_id"_s).isNull()) {
-        const QDate date = portaljson::dayOf(row.value(u"schedule_date"_s)).addDays(7);
         try {
-            const Slot slot{ScheduleStore::provider(db, row.value(u"therapist_id"_s).toInteger()).value(), date,
+            const Slot slot{ScheduleStore::provider(db, row.value(u"therapist_id"_s).toInteger()).value(), QDate(),
                             row.value(u"start_time"_s).toString().left(5), row.value(u"end_time"_s).toString().left(5)};
-            const ScheduleStore::ShiftedDate shifted = placeSlot(db, slot, id);
+            const QDate date = replacementDate(db, row, slot);
             QVariantMap columns = providerColumns(slot.provider);
             for (const QString &copied : {u"patient_id"_s, u"no_rm"_s, u"patient_name_snapshot"_s, u"service_code"_s,
                                           u"service_name"_s, u"session_target"_s, u"schedule_plan_id"_s})
                 columns.insert(copied, row.value(copied).toVariant());
-            merge(columns, {{u"schedule_date"_s, portaljson::dateText(shifted.date)},
+            merge(columns, {{u"schedule_date"_s, portaljson::dateText(date)},
                             {u"start_time"_s, QString(slot.start + u":00"_s)},
                             {u"end_time"_s, QString(slot.end + u":00"_s)},
                             {u"status"_s, u"replacement"_s},
@@ -681,8 +780,11 @@ PortalReply postSchedules(PortalContext &context, const PortalRequest &request)
     if (action == u"bulk_archive"_s)
         return bulkArchive(context, signedIn, body);
     if (action == u"save_settings"_s) {
+        // The only setting: a save that does not name it changes nothing.
+        if (portalinput::isBlank(body.value(u"sunday_enabled"_s)))
+            refuse(422, u"missing_fields"_s, u"Pilih aktif atau nonaktif untuk penjadwalan hari Minggu."_s);
         ScheduleStore::setSundayEnabled(
-            context.db(), portalinput::flag(body.value(u"sunday_enabled"_s), u"Jadwal hari Minggu"_s, true));
+            context.db(), portalinput::flag(body.value(u"sunday_enabled"_s), u"Jadwal hari Minggu"_s, false));
         return PortalReply::data(QJsonObject{{u"sunday_enabled"_s, ScheduleStore::sundayEnabled(context.db())}});
     }
     refuse(422, u"unknown_action"_s, u"Aksi penjadwalan tidak dikenal: %1."_s.arg(action));

@@ -17,18 +17,21 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The holiday master list is reference data, not demo activity: it goes in with the schema, so a
-// database made before the calendar existed gets it too.
-QStringList holidayStatements()
+// database made before the calendar existed gets it too. Each year goes in with the migration
+// that brought it, so an older database gets the years added since.
+QStringList holidayStatements(const QList<int> &years)
 {
     QStringList statements;
     for (const ScheduleHolidays::Holiday &holiday : ScheduleHolidays::known()) {
+        if (!years.contains(holiday.date.year()))
+            continue;
         QString name = holiday.name;
         name.replace(u'\'', u"''"_s);
         statements.append(u"INSERT OR REPLACE INTO schedule_holidays (holiday_date, holiday_name, holiday_type, source) "
                           "VALUES ('%1', '%2', '%3', 'SKB 3 Menteri (data contoh demo)')"_s.arg(
                               portaljson::dateText(holiday.date), name, holiday.type));
     }
-    for (const int year : ScheduleHolidays::knownYears())
+    for (const int year : years)
         statements.append(u"INSERT OR REPLACE INTO schedule_holiday_years (year, official, source) "
                           "VALUES (%1, 1, 'SKB 3 Menteri (data contoh demo)')"_s.arg(year));
     return statements;
@@ -81,7 +84,7 @@ QList<PortalMigration> migrations()
         u"CREATE INDEX schedule_events_schedule ON schedule_events (schedule_id)"_s,
         linkProviders,
     };
-    calendar.append(holidayStatements());
+    calendar.append(holidayStatements({2025, 2026}));
     return {
         {1,
          u"therapy schedules"_s,
@@ -121,6 +124,7 @@ QList<PortalMigration> migrations()
              u"ALTER TABLE schedule_waitlist ADD COLUMN deleted_at TEXT"_s,
              u"ALTER TABLE schedule_waitlist ADD COLUMN deleted_by TEXT"_s,
          }},
+        {4, u"the holidays of 2027"_s, holidayStatements({2027})},
     };
 }
 
@@ -262,9 +266,6 @@ void seedMonth(DemoSeeder &seeder)
                  {u"created_at"_s, created},
                  {u"updated_at"_s, created}});
             pairs.insert(patient.value(u"no_rm"_s).toString() + u'|' + course.serviceCode);
-            if (status == u"attended"_s && offset == 0)
-                addVisit(db, date, course.hour, patient, service.value(u"service_name"_s).toString(), id,
-                         ++visitsPerDay[offset]);
             if (offset >= -6 && offset <= -2 && status == u"permit"_s && !rescheduleCandidate)
                 rescheduleCandidate = id;
             if (offset >= -6 && offset <= -1 && plan && status == u"attended"_s && !absenceCandidate)
@@ -306,6 +307,25 @@ void seedMonth(DemoSeeder &seeder)
     }
     for (const QString &pair : std::as_const(pairs))
         ScheduleStore::renumberSessions(db, pair.section(u'|', 0, 0), pair.section(u'|', 1, 1));
+
+    // The check-ins of yesterday's and this morning's attended sessions, as the desk recorded
+    // them; earlier days' visits are the patients family's. Read after the statuses are final,
+    // so the absence that got its replacement above has none.
+    const QList<QJsonObject> attended = db.rows(
+        u"SELECT s.id, s.schedule_date, s.start_time, s.service_name, s.patient_id FROM schedules s "
+        "WHERE s.schedule_date BETWEEN ? AND ? AND s.status IN ('attended', 'completed') AND s.is_archived = 0 "
+        "AND s.is_rescheduled = 0 ORDER BY s.schedule_date, s.start_time, s.id"_s,
+        {portaljson::dateText(today.addDays(-1)), portaljson::dateText(today)});
+    for (const QJsonObject &row : attended) {
+        const QDate date = portaljson::dayOf(row.value(u"schedule_date"_s));
+        const std::optional<QJsonObject> patient =
+            db.row(u"SELECT id, nama_pasien, no_rm FROM patients WHERE id = ?"_s, {row.value(u"patient_id"_s).toInteger()});
+        if (!patient)
+            continue;
+        addVisit(db, date, row.value(u"start_time"_s).toString().left(2).toInt(), *patient,
+                 row.value(u"service_name"_s).toString(), row.value(u"id"_s).toInteger(),
+                 ++visitsPerDay[int(today.daysTo(date))]);
+    }
 }
 
 void seedWaitlist(DemoSeeder &seeder)
