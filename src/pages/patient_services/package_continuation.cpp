@@ -1,5 +1,6 @@
 #include "pages/patient_services/package_continuation.h"
 
+#include "core/json/api_values.h"
 #include "pages/schedules/recurring_schedule_dialog.h"
 
 #include <QWidget>
@@ -19,7 +20,7 @@ QJsonObject continuationPackage(const QJsonObject &record)
     package.insert(u"id"_s, named ? next : QJsonValue());
     package.insert(u"previous_patient_service_id"_s, record.value(u"id"_s));
     package.insert(u"status"_s, u"validation"_s);
-    package.insert(u"package_no"_s, record.value(u"package_no"_s).toInteger() + 1);
+    package.insert(u"package_no"_s, apiInt(record.value(u"package_no"_s)) + 1);
     return package;
 }
 

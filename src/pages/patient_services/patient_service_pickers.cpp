@@ -3,6 +3,7 @@
 #include "core/api/api_exception.h"
 #include "core/api/api_number.h"
 #include "core/format/format.h"
+#include "core/json/api_values.h"
 #include "core/json/record_read.h"
 #include "pages/patient_services/patient_service_rules.h"
 #include "ui/busy_indicator.h"
@@ -19,7 +20,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <cmath>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 namespace Rules = PatientServiceRules;
@@ -41,12 +42,10 @@ QListWidget *pickList(const QString &name)
     return list;
 }
 
-qint64 wholeOr(const QJsonValue &value, qint64 fallback)
+// A page number the portal sent, within what a pager can show.
+int pageOr(const QJsonValue &value, qint64 fallback)
 {
-    const std::optional<double> number = apiNumber(value);
-    return number && std::isfinite(*number) && std::fabs(*number) < 1e12
-               ? static_cast<qint64>(std::trunc(*number))
-               : fallback;
+    return static_cast<int>(std::clamp<qint64>(apiInt(value, fallback), 1, 1'000'000));
 }
 
 QColor highlight()
@@ -152,8 +151,8 @@ QCoro::Task<void> PatientServicePatientPicker::load(int page)
             co_return;
         const QJsonObject data = answer.value(u"data"_s).toObject();
         m_rows = readRecords(data.contains(u"rows"_s) ? data.value(u"rows"_s) : data.value(u"data"_s));
-        m_page = static_cast<int>(std::max<qint64>(1, wholeOr(data.value(u"page"_s), asked)));
-        m_pages = static_cast<int>(std::max<qint64>(1, wholeOr(data.value(u"pages"_s), 1)));
+        m_page = pageOr(data.value(u"page"_s), asked);
+        m_pages = pageOr(data.value(u"pages"_s), 1);
     } catch (const std::exception &error) {
         if (!self || sequence != m_sequence)
             co_return;

@@ -2,6 +2,7 @@
 
 #include "core/api/api_number.h"
 #include "core/format/format.h"
+#include "core/json/api_values.h"
 #include "core/json/record_read.h"
 
 #include <QJsonObject>
@@ -148,26 +149,32 @@ QString packageText(const QJsonObject &record)
     return u"Paket "_s + valueText(number);
 }
 
+std::optional<qint64> wholeNumber(const QJsonValue &value)
+{
+    // apiInt falls back only for what it cannot read: with two different fallbacks, an answer
+    // that differs is one it did not read.
+    const qint64 number = apiInt(value, 0);
+    if (number != apiInt(value, 1))
+        return std::nullopt;
+    return number;
+}
+
 QString completedText(const QJsonValue &value)
 {
-    const std::optional<double> number = apiNumber(value);
-    return number && std::isfinite(*number) ? QString::number(static_cast<qint64>(std::trunc(*number)))
-                                            : u"0"_s;
+    return QString::number(wholeNumber(value).value_or(0));
 }
 
 QString targetText(const QJsonValue &value)
 {
-    const std::optional<double> number = apiNumber(value);
-    return number && std::isfinite(*number) ? QString::number(static_cast<qint64>(std::trunc(*number)))
-                                            : u"-"_s;
+    const std::optional<qint64> number = wholeNumber(value);
+    return number ? QString::number(*number) : u"-"_s;
 }
 
 QString progressText(const QJsonObject &record)
 {
     QString text = completedText(record.value(u"sessions_completed"_s));
-    const std::optional<double> target = apiNumber(record.value(u"sessions_target"_s));
-    if (target && std::isfinite(*target))
-        text += u" / "_s + QString::number(static_cast<qint64>(std::trunc(*target)));
+    if (const std::optional<qint64> target = wholeNumber(record.value(u"sessions_target"_s)))
+        text += u" / "_s + QString::number(*target);
     return text;
 }
 
@@ -206,34 +213,83 @@ QString isoDate(const std::optional<QDate> &date)
         .arg(date->day(), 2, 10, QLatin1Char('0'));
 }
 
-QString moneyText(const QJsonValue &value)
+namespace {
+
+// Beyond this an amount is no money the clinic handles (and its cents would not fit).
+constexpr double moneyLimit = 1e15;
+
+} // namespace
+
+std::optional<qint64> centsOf(const QJsonValue &value)
 {
     bool ok = false;
     const double number = valueText(value).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(number) || std::fabs(number) > 1e15)
-        return u"0"_s;
-    return QString::number(static_cast<qint64>(std::llround(number)));
+    if (!ok || !std::isfinite(number) || std::fabs(number) > moneyLimit)
+        return std::nullopt;
+    return std::llround(number * 100.0);
 }
 
-std::optional<qint64> rupiah(const QString &text)
+QString centsText(qint64 cents)
 {
-    QString digits;
+    const QString whole = QString::number(cents / 100);
+    if (cents % 100 == 0)
+        return whole;
+    return whole + u","_s + u"%1"_s.arg(std::abs(cents % 100), 2, 10, QLatin1Char('0'));
+}
+
+QString moneyText(const QJsonValue &value)
+{
+    return centsText(centsOf(value).value_or(0));
+}
+
+std::optional<qint64> rupiahCents(const QString &text)
+{
+    // Separators, "Rp" and signs are not part of the amount; a comma, or a dot, followed by one or
+    // two digits at the end is the decimal point (a dot of thousands is followed by three).
+    QString kept;
     for (const QChar c : text)
+        if ((c >= u'0' && c <= u'9') || c == u',' || c == u'.')
+            kept.append(c);
+    QString fraction;
+    const qsizetype point = std::max(kept.lastIndexOf(u','), kept.lastIndexOf(u'.'));
+    const qsizetype after = point < 0 ? 0 : kept.size() - point - 1;
+    if (point >= 0 && after >= 1 && after <= 2) {
+        fraction = kept.mid(point + 1);
+        kept.truncate(point);
+    }
+    QString digits;
+    for (const QChar c : kept)
         if (c >= u'0' && c <= u'9')
             digits.append(c);
-    if (digits.isEmpty())
+    if (digits.isEmpty() && fraction.isEmpty())
         return std::nullopt;
-    bool ok = false;
-    const qint64 value = digits.toLongLong(&ok);
-    if (!ok)
+    bool ok = true;
+    const qint64 whole = digits.isEmpty() ? 0 : digits.toLongLong(&ok);
+    if (!ok || whole > static_cast<qint64>(moneyLimit))
         return std::nullopt; // more digits than any amount has
-    return value;
+    const qint64 cents = fraction.isEmpty() ? 0 : fraction.leftJustified(2, u'0').toLongLong();
+    return whole * 100 + cents;
+}
+
+QJsonValue centsValue(qint64 cents)
+{
+    if (cents % 100 == 0)
+        return QJsonValue(cents / 100);
+    return QJsonValue(static_cast<double>(cents) / 100.0);
 }
 
 qint64 validationRemaining(const QString &price, const QString &paid)
 {
-    const qint64 total = rupiah(price).value_or(0);
-    return std::clamp<qint64>(total - rupiah(paid).value_or(0), 0, std::max<qint64>(0, total));
+    const qint64 total = rupiahCents(price).value_or(0);
+    return std::clamp<qint64>(total - rupiahCents(paid).value_or(0), 0, std::max<qint64>(0, total));
+}
+
+QString rupiahWithCents(qint64 cents)
+{
+    QString text = idr(static_cast<double>(cents / 100));
+    if (cents % 100 != 0)
+        text += u","_s + u"%1"_s.arg(std::abs(cents % 100), 2, 10, QLatin1Char('0'));
+    return text;
 }
 
 QString transportLabel(const QJsonValue &transport)
@@ -283,7 +339,7 @@ SessionEntry sessionEntry(const QJsonObject &session, int position)
 
 bool isEditableDirectly(const QJsonObject &record)
 {
-    return record.value(u"editable_directly"_s) == QJsonValue(true);
+    return apiBool(record.value(u"editable_directly"_s));
 }
 
 QList<MenuEntry> decisionEntries(const QJsonObject &record, const Permissions &permissions)

@@ -66,15 +66,32 @@ QString completedText(const QJsonValue &value);
 QString targetText(const QJsonValue &value);
 
 // The module's small readers.
+// A count or number as the portal sent it (a number or numeric text, its integer part); none
+// when it cannot be read or is beyond any count, never a wrapped-around figure.
+std::optional<qint64> wholeNumber(const QJsonValue &value);
 int asInt(const QJsonValue &value);
 std::optional<QDate> parseDate(const QJsonValue &value);
 QString isoDate(const std::optional<QDate> &date);
 
-// The validation dialog's money readers.
+// The validation dialog's money, kept to the cent: the portal compares a confirmed payment with
+// the invoice's to the cent, so a rounded figure would be another amount.
+// An amount's cents (a number or numeric text); none when unreadable or beyond any amount.
+std::optional<qint64> centsOf(const QJsonValue &value);
+// Cents written for a field: whole rupiah as plain digits ("1280000"), others with a decimal
+// comma ("199999,60").
+QString centsText(qint64 cents);
+// The field's text for an amount the portal sent; "0" when absent or unreadable.
 QString moneyText(const QJsonValue &value);
-std::optional<qint64> rupiah(const QString &text);
-// Price − paid limited to 0 … price.
+// A typed amount in cents: digits, with separators, "Rp" and signs ignored; a comma or a dot
+// followed by one or two digits at the end marks the cents ("199.999,60", "199999.6"). None
+// without a digit or beyond any amount.
+std::optional<qint64> rupiahCents(const QString &text);
+// Cents as a JSON number: an integer when whole.
+QJsonValue centsValue(qint64 cents);
+// Price − paid in cents, limited to 0 … price.
 qint64 validationRemaining(const QString &price, const QString &paid);
+// "Rp 780.000", or with its cents "Rp 199.999,60".
+QString rupiahWithCents(qint64 cents);
 
 // The session history.
 QString transportLabel(const QJsonValue &transport);

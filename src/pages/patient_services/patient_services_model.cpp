@@ -1,14 +1,14 @@
 #include "pages/patient_services/patient_services_model.h"
 
 #include "core/api/api_exception.h"
-#include "core/api/api_number.h"
 #include "core/api/path_fallback.h"
+#include "core/json/api_values.h"
 #include "core/json/record_read.h"
 #include "pages/patient_services/patient_service_requests.h"
 #include "pages/patient_services/patient_service_rules.h"
 
 #include <QPointer>
-#include <cmath>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -16,17 +16,15 @@ namespace {
 
 const QString schedulesPath = u"/api/v1/ms/schedules.php"_s;
 
-qint64 wholeOr(const QJsonValue &value, qint64 fallback)
-{
-    const std::optional<double> number = apiNumber(value);
-    if (!number || !std::isfinite(*number) || std::fabs(*number) > 1e12)
-        return fallback;
-    return static_cast<qint64>(std::trunc(*number));
-}
-
 int pageOr(const QJsonValue &value, int fallback)
 {
-    return static_cast<int>(std::clamp<qint64>(wholeOr(value, fallback), 1, 1'000'000));
+    return static_cast<int>(std::clamp<qint64>(apiInt(value, fallback), 1, 1'000'000));
+}
+
+// A flag the portal may send as a boolean, a number or a word; absent gives the fallback.
+bool flagOr(const QJsonValue &value, bool fallback)
+{
+    return value.isUndefined() || value.isNull() ? fallback : apiBool(value);
 }
 
 } // namespace
@@ -89,15 +87,16 @@ QCoro::Task<void> PatientServicesModel::load(std::optional<int> target)
         if (answer) {
             const QJsonObject data = answer->value(u"data"_s).toObject();
             m_rows = readRecords(data.value(u"rows"_s));
-            m_total = wholeOr(data.value(u"total"_s), 0);
+            m_total = apiInt(data.value(u"total"_s), 0);
             m_page = pageOr(data.value(u"page"_s), 1);
             m_pages = pageOr(data.value(u"pages"_s), 1);
-            m_followUpPending = wholeOr(data.value(u"follow_up_pending"_s), 0);
-            m_canFollowUp = data.value(u"can_follow_up"_s) == QJsonValue(true);
-            m_followUpUpgradeReady = data.value(u"follow_up_upgrade_ready"_s) != QJsonValue(false);
-            const bool manage = data.value(u"can_manage"_s) == QJsonValue(true);
-            m_canManage = validation ? (data.value(u"can_validate"_s) == QJsonValue(true) || manage) : manage;
-            m_canRequestDecision = data.value(u"can_request_decision"_s) == QJsonValue(true);
+            m_followUpPending = apiInt(data.value(u"follow_up_pending"_s), 0);
+            m_canFollowUp = apiBool(data.value(u"can_follow_up"_s));
+            // Absent means the portal's database is ready for follow-ups.
+            m_followUpUpgradeReady = flagOr(data.value(u"follow_up_upgrade_ready"_s), true);
+            const bool manage = apiBool(data.value(u"can_manage"_s));
+            m_canManage = validation ? (apiBool(data.value(u"can_validate"_s)) || manage) : manage;
+            m_canRequestDecision = apiBool(data.value(u"can_request_decision"_s));
         } else if (!validation) {
             throw *missing;
         } else {
@@ -122,7 +121,7 @@ QCoro::Task<void> PatientServicesModel::load(std::optional<int> target)
             m_schedulePreviewMode = true;
             m_scheduledPatients = readRecords(data.value(u"rows"_s));
             m_rows.clear();
-            m_total = wholeOr(data.value(u"total"_s), m_scheduledPatients.size());
+            m_total = apiInt(data.value(u"total"_s), m_scheduledPatients.size());
             m_page = pageOr(data.value(u"page"_s), 1);
             m_pages = pageOr(data.value(u"pages"_s), 1);
             m_canManage = false;

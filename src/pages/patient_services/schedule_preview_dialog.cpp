@@ -3,6 +3,7 @@
 #include "core/api/api_exception.h"
 #include "core/api/api_number.h"
 #include "core/format/format.h"
+#include "core/json/api_values.h"
 #include "core/json/record_read.h"
 #include "pages/patient_services/patient_service_dialog_parts.h"
 #include "ui/busy_indicator.h"
@@ -20,18 +21,16 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <cmath>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-qint64 wholeOr(const QJsonValue &value, qint64 fallback)
+// A page number the portal sent, within what a pager can show.
+int pageOr(const QJsonValue &value, qint64 fallback)
 {
-    const std::optional<double> number = apiNumber(value);
-    return number && std::isfinite(*number) && std::fabs(*number) < 1e12
-               ? static_cast<qint64>(std::trunc(*number))
-               : fallback;
+    return static_cast<int>(std::clamp<qint64>(apiInt(value, fallback), 1, 1'000'000));
 }
 
 QString dashOr(const QJsonValue &value)
@@ -154,9 +153,9 @@ QCoro::Task<void> PatientServiceSchedulePreviewDialog::load(int page)
             co_return;
         const QJsonObject data = answer.value(u"data"_s).toObject();
         m_rows = readRecords(data.value(u"rows"_s));
-        m_total = wholeOr(data.value(u"total"_s), m_rows.size());
-        m_page = static_cast<int>(std::max<qint64>(1, wholeOr(data.value(u"page"_s), 1)));
-        m_pages = static_cast<int>(std::max<qint64>(1, wholeOr(data.value(u"pages"_s), 1)));
+        m_total = apiInt(data.value(u"total"_s), m_rows.size());
+        m_page = pageOr(data.value(u"page"_s), 1);
+        m_pages = pageOr(data.value(u"pages"_s), 1);
     } catch (const std::exception &error) {
         if (!self || sequence != m_sequence)
             co_return;

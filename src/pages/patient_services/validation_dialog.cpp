@@ -88,7 +88,11 @@ ValidationDialog::ValidationDialog(ApiClient api, QJsonObject draft, QWidget *pa
         u"Jadwal dan jumlah sesi berasal dari Penjadwalan/RME; tidak dapat diubah di tahap validasi."_s));
 
     m_price->setText(Rules::moneyText(either(d, u"service_price_snapshot"_s, u"suggested_price"_s)));
-    m_paid->setText(Rules::moneyText(either(d, u"paid_amount"_s, u"ledger_paid_amount"_s)));
+    // Only what the draft itself holds. The ledger's figure for the patient and service may be the
+    // payment of an earlier package, already validated there: offered here it would validate this
+    // package with the same money. A draft without a paid amount leaves the field to be filled.
+    const QJsonValue paid = d.value(u"paid_amount"_s);
+    m_paid->setText(isPresent(paid) ? Rules::moneyText(paid) : QString());
     column()->addWidget(labeled(u"Harga paket / layanan (Rp) *"_s, m_price));
     column()->addWidget(labeled(u"Total sudah dibayar (Rp) *"_s, m_paid,
                                 u"Nilai harus sama dengan pembayaran POSTED pada invoice yang dipilih."_s));
@@ -126,16 +130,17 @@ ValidationDialog::ValidationDialog(ApiClient api, QJsonObject draft, QWidget *pa
 
 void ValidationDialog::refreshRemaining()
 {
-    m_remaining->setText(u"Sisa tagihan: "_s + idr(static_cast<double>(Rules::validationRemaining(
-                                                   m_price->text(), m_paid->text()))));
+    m_remaining->setText(u"Sisa tagihan: "_s +
+                         Rules::rupiahWithCents(Rules::validationRemaining(m_price->text(), m_paid->text())));
 }
 
 std::optional<QString> ValidationDialog::check() const
 {
     if (draftId(m_draft).isEmpty())
         return u"ID draf validasi tidak tersedia dari server."_s;
-    const std::optional<qint64> price = Rules::rupiah(m_price->text());
-    const std::optional<qint64> paid = Rules::rupiah(m_paid->text());
+    // In cents, as the portal compares them: a payment a cent above the price is above it.
+    const std::optional<qint64> price = Rules::rupiahCents(m_price->text());
+    const std::optional<qint64> paid = Rules::rupiahCents(m_paid->text());
     if (!price || !paid || *paid > *price)
         return u"Isi harga dan total pembayaran valid (0 sampai harga paket)."_s;
     if (*paid > 0 && invoiceNumber(m_invoice->text()) < 1)
@@ -150,8 +155,8 @@ QJsonObject ValidationDialog::confirmationBody() const
                               : m_draft.value(u"draft_id"_s);
     return {{u"action"_s, u"confirm"_s},
             {u"validation_id"_s, id},
-            {u"service_price_snapshot"_s, Rules::rupiah(m_price->text()).value_or(0)},
-            {u"verified_paid_amount"_s, Rules::rupiah(m_paid->text()).value_or(0)},
+            {u"service_price_snapshot"_s, Rules::centsValue(Rules::rupiahCents(m_price->text()).value_or(0))},
+            {u"verified_paid_amount"_s, Rules::centsValue(Rules::rupiahCents(m_paid->text()).value_or(0))},
             {u"invoice_id"_s, invoiceNumber(m_invoice->text())},
             {u"notes"_s, m_notes->toPlainText().trimmed()},
             {u"version"_s, m_draft.contains(u"version"_s) ? m_draft.value(u"version"_s) : QJsonValue()}};

@@ -1,7 +1,8 @@
 // The patient services without widgets: how a record reads (row colour, status label and pill,
-// source, amounts, the module's readers, the session entries, the row actions offered), and the
-// list's loading against the scripted portal: its path forms and fallbacks, the schedule preview,
-// the flags, and answers of superseded loads dropped.
+// source, amounts, the module's readers, the validation's money to the cent, the session entries,
+// the row actions offered), and the list's loading against the scripted portal: its path forms
+// and fallbacks, the schedule preview, the flags and counts however they are sent, and answers of
+// superseded loads dropped.
 
 #include "pages/patient_services/patient_service_requests.h"
 #include "pages/patient_services/patient_service_rules.h"
@@ -161,16 +162,51 @@ private Q_SLOTS:
         QCOMPARE(Rules::parseDate(QJsonValue(u"05/03/2024"_s)), std::nullopt);
         QCOMPARE(Rules::isoDate(QDate(987, 1, 9)), u"0987-01-09"_s);
         QCOMPARE(Rules::isoDate(std::nullopt), QString());
+        // Counts beyond any count read as not sent, never as a wrapped-around figure.
+        QCOMPARE(Rules::completedText(QJsonValue(1e20)), u"0"_s);
+        QCOMPARE(Rules::targetText(QJsonValue(u"99999999999999999999"_s)), u"-"_s);
+        QCOMPARE(Rules::progressText(json(R"({"sessions_completed": 9.3e18, "sessions_target": -1e19})")),
+                 u"0"_s);
+        QCOMPARE(Rules::progressText(json(R"({"sessions_completed": "3.7", "sessions_target": 8})")),
+                 u"3 / 8"_s);
+    }
+
+    // The validation's money is kept to the cent, as the portal compares it with the invoice.
+    void validationMoney_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<std::optional<qint64>>("cents");
+        QTest::newRow("thousands and Rp") << u"Rp 1.280.000"_s << std::optional<qint64>(128000000);
+        QTest::newRow("thousands with commas") << u"1,280,000"_s << std::optional<qint64>(128000000);
+        QTest::newRow("a sign is no part of it") << u"-500"_s << std::optional<qint64>(50000);
+        QTest::newRow("Indonesian cents") << u"199.999,60"_s << std::optional<qint64>(19999960);
+        QTest::newRow("decimal point") << u"199999.60"_s << std::optional<qint64>(19999960);
+        QTest::newRow("one decimal") << u"199999,6"_s << std::optional<qint64>(19999960);
+        QTest::newRow("a cent") << u"0,01"_s << std::optional<qint64>(1);
+        QTest::newRow("no digits") << u"Rp "_s << std::optional<qint64>();
+        QTest::newRow("more digits than money") << u"99999999999999999999999"_s << std::optional<qint64>();
+    }
+    void validationMoney()
+    {
+        QFETCH(QString, typed);
+        QTEST(Rules::rupiahCents(typed), "cents");
+    }
+
+    void validationMoneyTexts()
+    {
         QCOMPARE(Rules::moneyText(QJsonValue(u"1280000.00"_s)), u"1280000"_s);
-        QCOMPARE(Rules::moneyText(QJsonValue(1499.5)), u"1500"_s);
+        QCOMPARE(Rules::moneyText(QJsonValue(199999.6)), u"199999,60"_s);
         QCOMPARE(Rules::moneyText(QJsonValue(u"abc"_s)), u"0"_s);
-        QCOMPARE(Rules::rupiah(u"Rp 1.280.000"_s), std::optional<qint64>(1280000));
-        QCOMPARE(Rules::rupiah(u"-500"_s), std::optional<qint64>(500));
-        QCOMPARE(Rules::rupiah(u"Rp "_s), std::nullopt);
-        QCOMPARE(Rules::rupiah(u"99999999999999999999999"_s), std::nullopt);
+        QCOMPARE(Rules::moneyText(QJsonValue(1e300)), u"0"_s);
+        QCOMPARE(Rules::rupiahCents(Rules::moneyText(QJsonValue(1499.05))), std::optional<qint64>(149905));
+        QCOMPARE(Rules::centsValue(128000000), QJsonValue(1280000));
+        QCOMPARE(Rules::centsValue(19999960), QJsonValue(199999.6));
         QCOMPARE(Rules::validationRemaining(u"Rp 1.000.000"_s, u"1.000.000"_s), 0);
         QCOMPARE(Rules::validationRemaining(u"100"_s, u"250"_s), 0);
-        QCOMPARE(Rules::validationRemaining(u"1000"_s, u""_s), 1000);
+        QCOMPARE(Rules::validationRemaining(u"1000"_s, u""_s), 100000);
+        QCOMPARE(Rules::validationRemaining(u"200000"_s, u"199.999,99"_s), 1);
+        QCOMPARE(Rules::rupiahWithCents(1), u"Rp 0,01"_s);
+        QCOMPARE(Rules::rupiahWithCents(78000000), u"Rp 780.000"_s);
     }
 
     void sessionEntries()
@@ -209,8 +245,11 @@ private Q_SLOTS:
         QTest::newRow("all rights on an active record")
             << json(R"({"status": "active", "editable_directly": true})") << true << true << true
             << u"history edit replace graduate delete_record"_s;
-        QTest::newRow("editable only when the portal says so")
-            << json(R"({"status": "active", "editable_directly": "true"})") << true << true << true
+        QTest::newRow("editable as a word")
+            << json(R"({"status": "active", "editable_directly": "yes"})") << true << true << true
+            << u"history edit replace graduate delete_record"_s;
+        QTest::newRow("not editable as a number")
+            << json(R"({"status": "active", "editable_directly": 0})") << true << true << true
             << u"history replace graduate delete_record"_s;
         QTest::newRow("a stopped record can only be deleted")
             << json(R"({"status": "stopped", "editable_directly": true})") << false << false << true
@@ -257,7 +296,7 @@ private Q_SLOTS:
         QCOMPARE(model.followUpPending(), 4);
         QVERIFY(model.canManage());
         QVERIFY(model.canRequestDecision());
-        QVERIFY(!model.canFollowUp());         // only a true boolean counts
+        QVERIFY(model.canFollowUp());          // a word counts as the portal means it
         QVERIFY(model.followUpUpgradeReady()); // absent counts as ready
         QVERIFY(!model.isLoading());
         QVERIFY(model.errorMessage().isEmpty());
@@ -280,6 +319,46 @@ private Q_SLOTS:
         // An empty choice falls back to the active group.
         model.selectGroup(QString());
         QCOMPARE(model.statusFilter(), u"active"_s);
+    }
+
+    // Flags come as booleans, numbers or words; counts beyond a 64-bit integer read as the
+    // fallback the page shows for what it cannot read.
+    void flagsAndCountsReadLeniently_data()
+    {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::addColumn<bool>("followUp");
+        QTest::addColumn<bool>("upgradeReady");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("pending");
+        QTest::addColumn<int>("page");
+        QTest::newRow("booleans") << QByteArray(R"("can_follow_up": true, "follow_up_upgrade_ready": false,
+            "total": 41, "follow_up_pending": 4, "page": 2)")
+                                  << true << false << qint64(41) << qint64(4) << 2;
+        QTest::newRow("numbers") << QByteArray(R"("can_follow_up": 1, "follow_up_upgrade_ready": 0,
+            "total": "41", "follow_up_pending": "4", "page": "2")")
+                                 << true << false << qint64(41) << qint64(4) << 2;
+        QTest::newRow("words") << QByteArray(R"("can_follow_up": "yes", "follow_up_upgrade_ready": "no",
+            "total": 41.9, "page": 2)")
+                               << true << false << qint64(41) << qint64(0) << 2;
+        QTest::newRow("absent") << QByteArray(R"("total": 3)") << false << true << qint64(3) << qint64(0) << 1;
+        QTest::newRow("beyond a 64-bit integer")
+            << QByteArray(R"("can_follow_up": "true", "total": 1e20, "follow_up_pending": "99999999999999999999",
+            "page": 9.3e18)")
+            << true << true << qint64(0) << qint64(0) << 1;
+    }
+    void flagsAndCountsReadLeniently()
+    {
+        QFETCH(QByteArray, fields);
+        m_portal->onGet(services + u".php"_s,
+                        ScriptedAnswer::json(R"({"ok": true, "data": {"rows": [], )" + fields + "}}"));
+        PatientServicesModel model(client());
+        QVERIFY(runTask(model.load(1), 10s).ok());
+        QVERIFY2(model.errorMessage().isEmpty(), qPrintable(model.errorMessage()));
+        QTEST(model.canFollowUp(), "followUp");
+        QTEST(model.followUpUpgradeReady(), "upgradeReady");
+        QTEST(model.total(), "total");
+        QTEST(model.followUpPending(), "pending");
+        QTEST(model.page(), "page");
     }
 
     void missingFormsPassToTheNext_data()
@@ -376,7 +455,7 @@ private Q_SLOTS:
             return ScriptedAnswer::json(listAnswer(u"Dari Lulus"_s));
         });
         PatientServicesModel model(client());
-        model.reload(1);
+        QCoro::Task<void> first = model.load(1);
         QVERIFY(m_portal->waitForRequests(1));
         model.selectGroup(u"stopped"_s);
         model.selectGroup(u"graduated"_s);
@@ -384,7 +463,8 @@ private Q_SLOTS:
         QCOMPARE(model.rows().value(0).value(u"patient_name_snapshot"_s).toString(), u"Dari Lulus"_s);
         const int revision = model.rowsRevision();
         gate->open();
-        QTest::qWait(300);
+        // The first load has read its late answer and let it go.
+        QVERIFY(runTask(std::move(first), 10s).ok());
         QCOMPARE(model.rows().value(0).value(u"patient_name_snapshot"_s).toString(), u"Dari Lulus"_s);
         QCOMPARE(model.rowsRevision(), revision);
         QCOMPARE(model.statusFilter(), u"graduated"_s);

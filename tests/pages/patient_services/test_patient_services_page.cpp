@@ -358,10 +358,15 @@ private Q_SLOTS:
         ValidationDialog noId(client(), json(R"({"service_price_snapshot": 100})"));
         QCOMPARE(noId.check(), std::optional(u"ID draf validasi tidak tersedia dari server."_s));
 
+        // The ledger's figure is not the draft's payment: a draft without one starts without one.
         ValidationDialog dialog(client(), json(R"({"draft_id": 17, "suggested_price": "1280000.00",
-            "ledger_paid_amount": 500000})"));
+            "paid_amount": null, "ledger_paid_amount": 500000, "ledger_invoice_id": 9})"));
         QCOMPARE(dialog.priceField()->text(), u"1280000"_s);
-        QCOMPARE(dialog.paidField()->text(), u"500000"_s);
+        QCOMPARE(dialog.paidField()->text(), QString());
+        QCOMPARE(dialog.remainingLabel()->text(), u"Sisa tagihan: Rp 1.280.000"_s);
+        QCOMPARE(dialog.check(),
+                 std::optional(u"Isi harga dan total pembayaran valid (0 sampai harga paket)."_s));
+        dialog.paidField()->setText(u"500000"_s);
         QCOMPARE(dialog.remainingLabel()->text(), u"Sisa tagihan: Rp 780.000"_s);
         dialog.paidField()->setText(u"Rp 1.500.000"_s);
         QCOMPARE(dialog.check(),
@@ -385,6 +390,31 @@ private Q_SLOTS:
         dialog.paidField()->setText(u"0"_s);
         dialog.invoiceField()->clear();
         QCOMPARE(dialog.check(), std::nullopt); // nothing paid needs no invoice
+    }
+
+    // Price and payment are compared and sent to the cent, as the portal compares the payment with
+    // the invoice's: a cent above the price is above it, and cents are not rounded away.
+    void validationKeepsTheCents()
+    {
+        ValidationDialog dialog(client(), json(R"({"validation_id": 5, "service_price_snapshot": 199999.99,
+            "paid_amount": "199999.60"})"));
+        QCOMPARE(dialog.priceField()->text(), u"199999,99"_s);
+        QCOMPARE(dialog.paidField()->text(), u"199999,60"_s);
+        QCOMPARE(dialog.remainingLabel()->text(), u"Sisa tagihan: Rp 0,39"_s);
+        dialog.paidField()->setText(u"200.000"_s);
+        QCOMPARE(dialog.check(),
+                 std::optional(u"Isi harga dan total pembayaran valid (0 sampai harga paket)."_s));
+        dialog.paidField()->setText(u"199.999,60"_s);
+        dialog.invoiceField()->setText(u"12"_s);
+        QCOMPARE(dialog.check(), std::nullopt);
+        const QJsonObject body = dialog.confirmationBody();
+        QCOMPARE(body.value(u"service_price_snapshot"_s), QJsonValue(199999.99));
+        QCOMPARE(body.value(u"verified_paid_amount"_s), QJsonValue(199999.6));
+        // Whole rupiah travel as integers.
+        dialog.priceField()->setText(u"Rp 200.000"_s);
+        QVERIFY(QJsonDocument(dialog.confirmationBody())
+                    .toJson(QJsonDocument::Compact)
+                    .contains(R"("service_price_snapshot":200000,)"));
     }
 
     void validationNeedsOkTrue()
