@@ -223,15 +223,19 @@ private Q_SLOTS:
     {
         storeClinic();
         storeToken();
-        QCoro::Task<void> restoring = startWhileTheStoreReads(900ms);
+        // The store answers only when the test lets it.
+        auto keyring = std::make_shared<AnswerGate>();
+        m_backend->readGate = keyring;
+        QCoro::Task<void> restoring = startWhileTheStoreReads(0ms);
         QSignalSpy ready(m_root.get(), &NolvariZadeduduroApp::readyForInput);
         m_root->showWhenRestored();
-        QTRY_VERIFY_WITH_TIMEOUT(m_root->isVisible(), 800);
+        QTRY_VERIFY(m_root->isVisible());
         QVERIFY(child<QWidget>(u"splash"_s));
         QVERIFY(child<QWidget>(u"splash"_s)->isVisible());
         QVERIFY(!child<QWidget>(u"loginScreen"_s)->isVisible());
         QCOMPARE(ready.count(), 0);
 
+        keyring->open();
         QVERIFY(runTask(std::move(restoring), 5s).ok());
         QCOMPARE(m_root->currentScreen(), NolvariZadeduduroApp::Screen::Login);
         QVERIFY(child<QWidget>(u"loginScreen"_s)->isVisible());
@@ -247,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(child<QLineEdit>(u"serverInput"_s)->text(), m_portal->baseUrl());
         password->setText(u"rahasia"_s);
         QTest::keyClick(password, Qt::Key_Return);
-        QTest::qWait(50);
+        QVERIFY(!m_controller->busy()); // no pairing on its way
         QVERIFY(m_portal->requests().isEmpty());
         QVERIFY(child<QLabel>(u"errorBox"_s)->isHidden());
     }
@@ -320,7 +324,7 @@ private Q_SLOTS:
         child<QLineEdit>(u"employeeIdInput"_s)->setText(u"26181"_s);
         auto *password = child<QLineEdit>(u"passwordInput"_s);
         QTest::keyClick(password, Qt::Key_Return); // empty password: nothing happens
-        QTest::qWait(50);
+        QVERIFY(!m_controller->busy()); // no login on its way
         QVERIFY(m_portal->requestsTo(u"/api/v1/auth/employee-login.php"_s).isEmpty());
         password->setText(u"pw"_s);
         QTest::keyClick(password, Qt::Key_Return);
@@ -379,7 +383,7 @@ private Q_SLOTS:
         QPointer<QWidget> firstCashier = shell->currentPage();
         // The entry on show chosen again keeps its page (and a sale half rung up on it).
         shell->select(u"cashier"_s);
-        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // a page let go is gone now
         QVERIFY(!firstCashier.isNull());
         QCOMPARE(shell->currentPage(), firstCashier.data());
         shell->select(u"invoices"_s);

@@ -300,7 +300,9 @@ private Q_SLOTS:
         layout->addWidget(bare);
         layout->addWidget(new MetricCard(u"Kas Awal"_s, u"Rp 0"_s, Icons::Payments, QString()));
         layout->addWidget(new EmptyState(u"Belum ada data"_s, QString(), Icons::Lock));
-        QTest::qWait(20);
+        // A window that one of them would open later is shown from an event already posted.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         qApp->removeEventFilter(&watch);
         QCOMPARE(shown, QList<QString>());
         QCOMPARE(QGuiApplication::allWindows().size(), windows);

@@ -12,6 +12,7 @@
 #include "pages/cashier/resend_confirm_dialog.h"
 #include "support/keyboard.h"
 #include "support/scripted_portal.h"
+#include "support/timers.h"
 #include "ui/busy_indicator.h"
 #include "ui/theme.h"
 
@@ -218,7 +219,8 @@ private Q_SLOTS:
         // Amounts never ask for a quote.
         const qsizetype quotes = m_clinic->quotes().size();
         typeAmount(*page, 1, u"150000"_s);
-        QTest::qWait(CashierModel::QuoteDebounceMs + 150);
+        QVERIFY(hasNoRunningTimer(*page->model()));
+        QVERIFY(!page->model()->isCalculating());
         QCOMPARE(m_clinic->quotes().size(), quotes);
 
         // Swapped: the QRIS line now meets what cash left.
@@ -340,7 +342,7 @@ private Q_SLOTS:
         QCOMPARE(page->model()->pageMessage(), u"Transaksi Lunas masih kurang Rp 1."_s);
         QVERIFY(shown(*page, u"pageMessageBox"_s));
         QCOMPARE(labelText(*page, u"pageMessage"_s), u"Transaksi Lunas masih kurang Rp 1."_s);
-        QTest::qWait(50);
+        QVERIFY(!page->model()->isCheckingOut());
         QVERIFY(m_clinic->checkouts().isEmpty());
         QCOMPARE(page->model()->paymentLines().first().amount, u"174999"_s);
         QCOMPARE(panel(*page)->amountInput(0)->text(), u"174999"_s);
@@ -354,8 +356,9 @@ private Q_SLOTS:
         QTest::keyClicks(page->findChild<QPlainTextEdit *>(u"notesInput"_s), u"Titip kembalian"_s);
         QCOMPARE(page->model()->notes(), u"Titip kembalian"_s);
 
-        // A slow answer, to see the busy button.
-        m_clinic->delayCheckouts(400ms);
+        // An answer held back, to see the busy button.
+        auto slow = std::make_shared<AnswerGate>();
+        m_clinic->holdCheckouts(slow);
         QTest::mouseClick(checkoutButton(*page), Qt::LeftButton);
         QTRY_VERIFY(page->model()->isCheckingOut());
         auto *button = static_cast<BusyButton *>(checkoutButton(*page));
@@ -363,6 +366,7 @@ private Q_SLOTS:
         QVERIFY(!button->isEnabled());
         // A second click while it runs sends nothing more.
         button->click();
+        slow->open();
         CheckoutSuccessDialog *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = visibleChild<CheckoutSuccessDialog>(*page)) != nullptr, 5000);
         QCOMPARE(m_clinic->checkouts().size(), 1);
@@ -398,7 +402,8 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), question->findChild<QPushButton *>(u"checkAgainButton"_s));
         keyboard::press(Qt::Key_Return);
         QTRY_VERIFY(!visibleChild<ChangeConfirmDialog>(*page));
-        QTest::qWait(50);
+        QCoreApplication::processEvents(); // the answer reaches the checkout from the event loop
+        QVERIFY(!page->model()->isCheckingOut());
         QVERIFY(m_clinic->checkouts().isEmpty());
         QCOMPARE(panel(*page)->amountInput(0)->text(), u"1.750.000.000"_s);
 
@@ -444,7 +449,8 @@ private Q_SLOTS:
         QCOMPARE(labelText(*confirm, u"resendMessage"_s), ResendConfirmDialog::message(false));
         QTest::mouseClick(confirm->findChild<QPushButton *>(u"cancelButton"_s), Qt::LeftButton);
         QTRY_VERIFY(!visibleChild<ResendConfirmDialog>(*page));
-        QTest::qWait(50);
+        QCoreApplication::processEvents(); // the answer reaches the checkout from the event loop
+        QVERIFY(!page->model()->isCheckingOut());
         QCOMPARE(m_clinic->checkouts().size(), lost.size());
 
         // The same cart again: confirmed, it goes with the same key and the portal answers.

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -124,10 +125,11 @@ private Q_SLOTS:
     // The rows are those of the text searched last, even when an earlier search answers later.
     void aSlowerEarlierSearchDoesNotReplaceTheRows()
     {
-        m_portal->scriptHandler("GET", patientsPath, [](const RecordedRequest &request) {
+        auto slower = std::make_shared<AnswerGate>();
+        m_portal->scriptHandler("GET", patientsPath, [slower](const RecordedRequest &request) {
             const QString q = request.queryValue(u"q"_s).value_or(QString());
             if (q == u"alya"_s)
-                return ok(QJsonObject{{u"rows"_s, QJsonArray{patients().at(0)}}}).withDelay(600ms);
+                return ok(QJsonObject{{u"rows"_s, QJsonArray{patients().at(0)}}}).heldBy(slower);
             return ok(QJsonObject{{u"rows"_s, QJsonArray{patients().at(1)}}});
         });
         PatientPickerDialog dialog(api());
@@ -139,7 +141,12 @@ private Q_SLOTS:
         input->setText(u"rafa"_s);
         QTest::keyClick(input, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isLoading(), 5000);
-        QTest::qWait(800); // the "alya" answer has come by now
+        QCOMPARE(dialog.rows().size(), 1);
+        QCOMPARE(dialog.rows().first().value(u"no_rm"_s), QJsonValue(u"000655"_s));
+        QTRY_VERIFY(std::any_of(m_portal->requests().cbegin(), m_portal->requests().cend(),
+                                [](const RecordedRequest &request) { return request.queryValue(u"q"_s) == u"alya"_s; }));
+        slower->open();
+        QVERIFY(m_portal->waitForAnswersHandled());
         QCOMPARE(dialog.rows().size(), 1);
         QCOMPARE(dialog.rows().first().value(u"no_rm"_s), QJsonValue(u"000655"_s));
     }

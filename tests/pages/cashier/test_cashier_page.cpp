@@ -13,6 +13,7 @@
 #include "pages/cashier/service_picker_dialog.h"
 #include "support/scripted_portal.h"
 #include "support/task_runner.h"
+#include "support/timers.h"
 #include "ui/status_pill.h"
 #include "ui/theme.h"
 #include "ui/wheel_guard.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +91,13 @@ class TestCashierPage : public QObject
     {
         return QTest::qWaitFor([&] { return page.model()->context() && !page.model()->isLoadingServices(); },
                                5000);
+    }
+
+    // Whether the model's next quote waits out the typing pause.
+    static bool quoteDebounceWaits(const CashierPage &page)
+    {
+        const QTimer *debounce = page.model()->findChild<QTimer *>();
+        return debounce && debounce->remainingTime() > 0;
     }
 
     static bool quoted(const CashierPage &page)
@@ -353,7 +360,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!patients->isLoading());
         patients->reject();
         QTRY_VERIFY(!visibleChild<PatientPickerDialog>(*page));
-        QTest::qWait(400);
+        // Nothing is in flight or waiting to go.
+        QVERIFY(m_portal->waitForAnswersHandled());
+        QVERIFY(hasNoRunningTimer(*page->model()));
+        QVERIFY(!page->model()->isCalculating());
+        QVERIFY(!page->model()->isLoadingContext());
 
         QCOMPARE(page->model()->patientNoRm(), u"000812"_s);
         QCOMPARE(page->model()->cart().size(), 1);
@@ -376,11 +387,10 @@ private Q_SLOTS:
         QCOMPARE(line()->findChild<QToolButton *>(u"decreaseButton"_s)->toolTip(), u"Kurangi"_s);
 
         const auto before = m_clinic->quotes().size();
-        QElapsedTimer clock;
-        clock.start();
         line()->findChild<QToolButton *>(u"increaseButton"_s)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_clinic->quotes().size(), before + 1, 2000);
-        QVERIFY2(clock.elapsed() < 300, "a cart change requotes without the typing delay");
+        // Without the typing delay (bench_counter_latency measures how soon the quote leaves).
+        QVERIFY2(!quoteDebounceWaits(*page), "a cart change waits for the typing pause");
+        QTRY_COMPARE(m_clinic->quotes().size(), before + 1);
         QVERIFY(quoted(*page));
         QTRY_COMPARE(line()->findChild<QLabel *>(u"quantityLabel"_s)->text(), u"2"_s);
         QCOMPARE(line()->findChild<QLabel *>(u"cartLineGross"_s)->text(), u"Rp 700.000"_s);
@@ -430,13 +440,13 @@ private Q_SLOTS:
         QVERIFY(page);
         const auto before = m_clinic->quotes().size();
         QTest::keyClicks(input(*page, u"voucherInput"_s), u"HEMAT10"_s, Qt::NoModifier, 20);
-        QElapsedTimer clock;
-        clock.start();
         QTest::keyClick(input(*page, u"voucherInput"_s), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(m_clinic->quotes().size(), before + 1, 2000);
-        QVERIFY2(clock.elapsed() < 250, qPrintable(u"%1 ms"_s.arg(clock.elapsed())));
+        // At once, not after the typing pause (bench_counter_latency measures how soon).
+        QVERIFY2(!quoteDebounceWaits(*page), "Enter waits for the typing pause");
+        QTRY_COMPARE(m_clinic->quotes().size(), before + 1);
         QVERIFY(quoted(*page));
-        QTest::qWait(450);
+        // The typed letters' pause was cancelled: no second quote is waiting to go.
+        QVERIFY(hasNoRunningTimer(*page->model()));
         QCOMPARE(m_clinic->quotes().size(), before + 1);
     }
 
@@ -688,22 +698,28 @@ private Q_SLOTS:
     {
         auto page = readyPage(0, {0});
         QVERIFY(page);
-        m_clinic->delayNextQuotes({600ms});
-        page->findChild<QWidget *>(u"cartLine"_s)->findChild<QToolButton *>(u"increaseButton"_s)->click();
+        auto inFlight = std::make_shared<AnswerGate>();
+        m_clinic->holdQuotes(inFlight);
+        m_clinic->holdContexts(inFlight);
         const auto before = m_clinic->quotes().size();
-        QTRY_COMPARE_WITH_TIMEOUT(m_clinic->quotes().size(), before + 1, 2000);
+        page->findChild<QWidget *>(u"cartLine"_s)->findChild<QToolButton *>(u"increaseButton"_s)->click();
+        QTRY_COMPARE(m_clinic->quotes().size(), before + 1);
         QTest::keyClicks(input(*page, u"discountPercentInput"_s), u"5"_s);
-        m_portal->scriptHandler("GET", patientsPath, [](const RecordedRequest &) {
-            return ok(QJsonObject{{u"rows"_s, patients()}}).withDelay(600ms);
+        m_portal->scriptHandler("GET", patientsPath, [inFlight](const RecordedRequest &) {
+            return ok(QJsonObject{{u"rows"_s, patients()}}).heldBy(inFlight);
         });
         page->findChild<QPushButton *>(u"changePatientButton"_s)->click();
         QPointer<PatientPickerDialog> picker;
         QTRY_VERIFY((picker = visibleChild<PatientPickerDialog>(*page)) != nullptr);
+        const auto contexts = m_clinic->contextRequests().size();
         page->model()->reloadContext();
+        QTRY_COMPARE(m_clinic->contextRequests().size(), contexts + 1);
+        QTRY_COMPARE(m_portal->requestsTo(patientsPath).size(), 1);
 
         page.reset();
         QVERIFY(picker.isNull());
-        QTest::qWait(1000);
+        inFlight->open();
+        QVERIFY(m_portal->waitForAnswersHandled());
         // The debounced quote never went out; the answers in flight arrived to nobody.
         QCOMPARE(m_clinic->quotes().size(), before + 1);
         QCOMPARE(m_portal->requestsTo(patientsPath).size(), 1);

@@ -454,9 +454,10 @@ private Q_SLOTS:
                     dialog->isVisible());
         dialog->findChild<QPushButton *>(u"cancelButton"_s)->click();
         QTRY_VERIFY(!page->findChild<OpenCashierShiftDialog *>(u"openShiftDialog"_s));
-        QTest::qWait(50);
-        QVERIFY(shiftRequests().isEmpty());
+        // Nothing on its way either.
         QVERIFY(!page->model()->isBusy());
+        QVERIFY(!page->model()->isLoading());
+        QVERIFY(shiftRequests().isEmpty());
     }
 
     void closingWithoutAReportPrintsNothing()
@@ -529,9 +530,9 @@ private Q_SLOTS:
         print->click();
 
         if (id.isEmpty()) {
-            QTest::qWait(100);
-            QVERIFY(shiftRequests().isEmpty());
             QVERIFY(!page->model()->isBusy());
+            QVERIFY(!page->model()->isLoading());
+            QVERIFY(shiftRequests().isEmpty());
             QVERIFY(!AppPdfPreviewDialog::isOpen());
             return;
         }

@@ -328,12 +328,14 @@ private Q_SLOTS:
 
     void closingWhileLoadingIsSafe()
     {
-        m_portal->onGet(dashboardPath, ScriptedAnswer::json(answer(fullData())).withDelay(300ms));
+        auto late = std::make_shared<AnswerGate>();
+        m_portal->onGet(dashboardPath, ScriptedAnswer::json(answer(fullData())).heldBy(late));
         auto page = openPage();
         QVERIFY(m_portal->waitForRequests(1));
         page.reset();
         // The answer arrives after the page is gone; nothing may touch it.
-        QTest::qWait(600);
+        late->open();
+        QVERIFY(m_portal->waitForAnswersHandled());
     }
 
     void metricGridFollowsThePageWidth_data()

@@ -28,6 +28,7 @@
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -285,8 +286,10 @@ private Q_SLOTS:
         QDialog *question = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (question = dialog.findChild<QDialog *>(u"confirmDialog"_s)) && question->isVisible(); }, 2000));
         QCOMPARE(child<QLabel>(*question, u"dialogTitle"_s)->text(), u"Tutup Pembayaran?"_s);
+        QPointer<QDialog> asked = question;
         child<QPushButton>(*question, u"noButton"_s)->click(); // "Kembali"
-        QTest::qWait(50);
+        QTRY_VERIFY(!asked || !asked->isVisible());
+        QCoreApplication::processEvents(); // what the answer started runs to its end
         QVERIFY(dialog.isVisible());
 
         static_cast<QDialog &>(dialog).reject(); // Batal, Escape or the close button
@@ -442,8 +445,10 @@ private Q_SLOTS:
         QDialog *question = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (question = dialog.findChild<QDialog *>(u"confirmDialog"_s)) && question->isVisible(); }, 2000));
         QCOMPARE(child<QLabel>(*question, u"dialogTitle"_s)->text(), u"Tutup Form Tagihan?"_s);
+        QPointer<QDialog> asked = question;
         child<QPushButton>(*question, u"noButton"_s)->click(); // "Kembali"
-        QTest::qWait(50);
+        QTRY_VERIFY(!asked || !asked->isVisible());
+        QCoreApplication::processEvents(); // what the answer started runs to its end
         QVERIFY(dialog.isVisible());
 
         child<QPushButton>(dialog, u"saveInvoiceButton"_s)->click();

@@ -149,9 +149,12 @@ private Q_SLOTS:
         QCOMPARE(pillLabels(*page), expected);
         for (const StatusPill *pill : page->findChildren<StatusPill *>())
             QCOMPARE(pill->backgroundColor(), StatusPill::colorFor(false, false));
-        // Reading the page asks the portal nothing.
-        QTest::qWait(100);
+        // Reading the page asks the portal nothing: a request of the test's own, sent now, is
+        // the first the portal sees.
         QVERIFY(m_portal->requests().isEmpty());
+        QVERIFY(runTask(ApiClient(m_portal->baseUrl(), {}).get(u"/probe"_s), 10s).finished);
+        QCOMPARE(m_portal->requests().size(), 1);
+        QCOMPARE(m_portal->requests().first().path, u"/probe"_s);
     }
 
     void emptyUnitAndNoPermissions_data()

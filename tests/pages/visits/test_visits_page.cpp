@@ -15,7 +15,6 @@
 #include "visits_fixture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -188,7 +187,7 @@ private Q_SLOTS:
         QVERIFY(cancel->isEnabled());
         // Enter never saves.
         QTest::keyClick(dialog, Qt::Key_Return);
-        QTest::qWait(100);
+        QVERIFY(!dialog->isSaving());
         QCOMPARE(m_portal->requestsTo(visitsPath).size(), 1);
 
         const QString key = dialog->idempotencyKey();
@@ -310,15 +309,12 @@ private Q_SLOTS:
         QTRY_VERIFY(scan->hasFocus());
 
         // The scanner types the whole payload within a few milliseconds and ends with Enter; some
-        // scanners send a second Enter.
+        // scanners send a second Enter. How fast the field takes the keys is measured in
+        // bench_visits_scan.
         const QString payload = u"NV-KIP|NVR0001|240005|NV-PAT-0123456789ABCDEF0123456789ABCDEF"_s;
-        QElapsedTimer typing;
-        typing.start();
         QTest::keyClicks(scan, payload);
-        const qint64 typedMs = typing.elapsed();
         QTest::keyClick(scan, Qt::Key_Return);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : scan, Qt::Key_Return);
-        QVERIFY2(typedMs < 50, qPrintable(u"typed in %1 ms"_s.arg(typedMs)));
         QVERIFY(page->model()->isBusy());
         QVERIFY(!scan->isEnabled());
         QVERIFY(!page->findChild<QPushButton *>(u"manualVisitButton"_s)->isEnabled());
@@ -326,7 +322,8 @@ private Q_SLOTS:
 
         RmVisitRegistrationDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = visibleTopLevel<RmVisitRegistrationDialog>(u"visitRegistrationDialog"_s)));
-        QTest::qWait(100);
+        // A second confirmation would have come from a second lookup's answer.
+        QVERIFY(m_portal->waitForAnswersHandled());
         int confirmations = 0;
         for (QWidget *widget : QApplication::topLevelWidgets())
             confirmations += widget->objectName() == u"visitRegistrationDialog"_s && widget->isVisible();
