@@ -110,20 +110,29 @@ public:
         return response;
     }
 
-    // Ends the sending side once everything sent so far has left (shutdown(SHUT_WR)): the server
-    // sees the end of the stream while the client still reads.
-    bool shutdownWrite(int timeoutMs = 10000)
+    // Sends the bytes and ends the sending side at once (shutdown(SHUT_WR)), past the socket's
+    // buffer, so that the server finds the request and the end of the stream together while the
+    // client still reads.
+    bool sendAndShutdownWrite(const QByteArray &bytes, int timeoutMs = 10000)
     {
-        waitUntil([this] {
-            return m_socket.state() == QAbstractSocket::ConnectedState && m_socket.bytesToWrite() == 0;
-        }, timeoutMs);
-        if (m_socket.state() != QAbstractSocket::ConnectedState || m_socket.bytesToWrite() != 0)
+        waitUntil([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, timeoutMs);
+        if (m_socket.state() != QAbstractSocket::ConnectedState)
             return false;
 #ifdef Q_OS_WIN
-        return ::shutdown(static_cast<SOCKET>(m_socket.socketDescriptor()), SD_SEND) == 0;
+        const auto descriptor = static_cast<SOCKET>(m_socket.socketDescriptor());
+        const int how = SD_SEND;
 #else
-        return ::shutdown(static_cast<int>(m_socket.socketDescriptor()), SHUT_WR) == 0;
+        const auto descriptor = static_cast<int>(m_socket.socketDescriptor());
+        const int how = SHUT_WR;
 #endif
+        qsizetype sent = 0;
+        while (sent < bytes.size()) {
+            const auto written = ::send(descriptor, bytes.constData() + sent, static_cast<int>(bytes.size() - sent), 0);
+            if (written <= 0)
+                return false;
+            sent += written;
+        }
+        return ::shutdown(descriptor, how) == 0;
     }
 
     // Whether the server closes the connection within the time.

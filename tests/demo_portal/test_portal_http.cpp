@@ -189,8 +189,7 @@ private Q_SLOTS:
         auto portal = start();
         const qint64 pairings = portal->database().count(u"device_pairings"_s);
         RawConnection connection(portal->port());
-        connection.send(httpRequest("POST", clinicLogin, pairingBody()));
-        QVERIFY(connection.shutdownWrite());
+        QVERIFY(connection.sendAndShutdownWrite(httpRequest("POST", clinicLogin, pairingBody())));
         const RawResponse response = connection.next(30000);
         QCOMPARE(response.status, 200);
         QVERIFY(!response.json().value(u"access_token"_s).toString().isEmpty());
