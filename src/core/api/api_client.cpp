@@ -15,7 +15,9 @@
 
 #include <QCoroNetworkReply>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -207,6 +209,50 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && defaultPort(a) == defaultPort(b);
 }
 
+// A request body that can be read once and never rewound. When a connection closes after a
+// request went out and before any answer, Qt's HTTP layer rewinds the body and sends the request
+// again by itself, also a POST. The portal may already have recorded the first copy, and a portal
+// that ignores the Idempotency-Key would then record a payment twice without the program ever
+// knowing. A body that refuses to rewind turns that silent resend into ContentReSendError: the
+// write has left once, its answer is lost, and any second send is the program's own decision,
+// with the same key, after looking the write up.
+class SendOnceBody final : public QIODevice
+{
+public:
+    SendOnceBody(QByteArray bytes, QObject *parent)
+        : QIODevice(parent)
+        , m_bytes(std::move(bytes))
+    {
+        QIODevice::open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    bool seek(qint64) override { return false; }
+    qint64 size() const override { return m_bytes.size(); }
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_offset + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = std::min<qint64>(maxSize, m_bytes.size() - m_offset);
+        if (count <= 0)
+            return m_offset >= m_bytes.size() ? -1 : 0;
+        std::copy_n(m_bytes.constData() + m_offset, count, data);
+        m_offset += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_offset = 0;
+};
+
+const QString lostAnswerMessage =
+    u"Jawaban server hilang: koneksi terputus setelah permintaan terkirim, sehingga permintaan ini "
+    u"mungkin sudah tercatat di server."_s;
+
 struct RawResponse
 {
     int status = 0;
@@ -246,8 +292,17 @@ QCoro::Task<RawResponse> exchange(QByteArray method, QUrl url, QByteArray body, 
         request.setSslConfiguration(ssl);
     }
 
-    QNetworkReply *reply = hasBody ? manager->sendCustomRequest(request, method, body)
-                                   : manager->sendCustomRequest(request, method);
+    QNetworkReply *reply = nullptr;
+    if (hasBody) {
+        // The length must be known up front: without it Qt would buffer the body into a copy it
+        // can rewind, and the resend would be back.
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto *upload = new SendOnceBody(body, manager);
+        reply = manager->sendCustomRequest(request, method, upload);
+    } else {
+        reply = manager->sendCustomRequest(request, method);
+    }
 
     // One time limit for the start of the answer; after that, a limit on each pause of the body,
     // so that a large body may take as long as it keeps coming.
@@ -291,6 +346,11 @@ QCoro::Task<RawResponse> exchange(QByteArray method, QUrl url, QByteArray body, 
     // of the connection itself, with or without a status, is no answer.
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const auto error = reply->error();
+    // Without a status, the request went out and its connection closed before any answer. With
+    // one, it is a 307/308 whose body Qt would have had to rewind to follow it: the redirect is
+    // answered here like any other, as a new request.
+    if (error == QNetworkReply::ContentReSendError && !statusAttribute.isValid())
+        throw ApiException(connectionMessage + u"\n"_s + lostAnswerMessage);
     const bool transportFailure =
         error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
     if (!statusAttribute.isValid() || transportFailure)
