@@ -20,9 +20,10 @@ QCoro::Task<bool> neverResend(bool)
     co_return false;
 }
 
-QCoro::Task<void> showNothing(QJsonObject)
+// Without a dialog the history's find is kept as the payment: nothing is sent twice.
+QCoro::Task<bool> showNothing(QJsonObject)
 {
-    co_return;
+    co_return true;
 }
 
 } // namespace
@@ -148,15 +149,23 @@ QCoro::Task<bool> InvoicePaymentModel::settleUnknownOutcome(QJsonObject body)
     if (!self)
         co_return false;
     if (found) {
-        m_key.succeeded();
-        m_posted = *found;
-        m_alreadyRecorded = true;
         Q_EMIT changed();
-        QCoro::Task<void> showing = m_showRecorded(*found);
-        co_await std::move(showing);
-        if (self)
+        QCoro::Task<bool> showing = m_showRecorded(*found);
+        const bool isTheLostPayment = co_await std::move(showing);
+        if (!self)
+            co_return false;
+        const QString number = valueText(found->value(u"transaction_no"_s)).trimmed();
+        if (isTheLostPayment || number.isEmpty()) {
+            m_key.succeeded();
+            m_posted = *found;
+            m_alreadyRecorded = true;
+            Q_EMIT changed();
             Q_EMIT finished();
-        co_return false;
+            co_return false;
+        }
+        // Another payment, in the cashier's word: never offered again, and the resend question
+        // follows (the key still guards a portal that honours it).
+        m_lost.knownTransactionNos.insert(number);
     }
     if (!lookupFailure.isEmpty()) {
         m_error = u"Riwayat Transaksi belum dapat diperiksa: "_s + lookupFailure;

@@ -20,8 +20,11 @@
 // A posting carries an Idempotency-Key that is kept for every resend of the same unchanged
 // payment. An answer that never came is an unknown outcome, never a plain failure: before the
 // payment may be sent again, the model looks it up in the transaction history; what it finds
-// there is shown (through a function the dialog hands in) and counts as the posted payment, and
-// only when nothing is found does it ask (through another function) whether to send it again.
+// there is shown as a candidate (through a function the dialog hands in). Kept by the cashier, it
+// counts as the posted payment; a colleague's identical payment on the same invoice cannot be told
+// apart by the history, so the cashier may say it is another payment, which is then never offered
+// again. Only when nothing (else) is found does the model ask (through another function) whether
+// to send it again.
 class InvoicePaymentModel final : public QObject
 {
     Q_OBJECT
@@ -30,8 +33,10 @@ public:
     // Asks whether a payment whose outcome stayed unknown, and which the history does not show,
     // may be sent again; samePayment tells whether it is that very payment (sent with its key).
     using ResendConfirmation = std::function<QCoro::Task<bool>(bool samePayment)>;
-    // Shows a transaction that the history holds already and completes when it is closed.
-    using RecordedDisplay = std::function<QCoro::Task<void>(QJsonObject transaction)>;
+    // Shows a transaction that the history holds already and completes when it is closed: true
+    // when it is the lost payment (also when closed without a word), false when the cashier said it
+    // is another payment ("Bukan Transaksi Ini").
+    using RecordedDisplay = std::function<QCoro::Task<bool>(QJsonObject transaction)>;
     using Clock = std::function<QDateTime()>;
 
     // invoice: the row of the invoice list ("id", "invoice_no", "patient_name_snapshot", "no_rm",

@@ -36,7 +36,7 @@ protected:
 
 private:
     QCoro::Task<bool> confirmResend(bool samePayment);
-    QCoro::Task<void> showRecorded(QJsonObject transaction);
+    QCoro::Task<bool> showRecorded(QJsonObject transaction);
     void render();
 
     InvoicePaymentModel *m_model;

@@ -13,8 +13,9 @@ namespace Payments {
 
 namespace {
 
-// Amounts of one payment agree to the cent; the portal stores cents.
-constexpr double amountTolerance = 0.01;
+// The same payment has the same amount to the cent; the portal stores cents, so half a cent only
+// absorbs binary floating point. A payment one cent apart is another payment.
+constexpr double amountTolerance = 0.005;
 
 // The portal writes its local wall time ("2026-03-14 10:22:05"); so does the computer's clock.
 std::optional<QDateTime> momentOf(const QJsonValue &value)
@@ -43,21 +44,25 @@ std::optional<QJsonObject> findRecordedTransaction(const QList<QJsonObject> &row
     if (!lookup.isUsable())
         return std::nullopt;
     const QDateTime earliest = lookup.sentAt.addSecs(-lookBackMinutes * 60);
+    // The lost payment was recorded while its request was open, within seconds of the send; the
+    // window stays as wide on both sides only because the two clocks may disagree. A row far
+    // later is a later payment, never the lost one.
+    const QDateTime latest = lookup.sentAt.addSecs(lookBackMinutes * 60);
     for (const QJsonObject &row : rows) {
         if (valueText(row.value(u"no_rm"_s)).trimmed() != lookup.noRm.trimmed())
             continue;
         if (lookup.knownTransactionNos.contains(valueText(row.value(u"transaction_no"_s)).trimmed()))
             continue;
-        if (std::fabs(apiDouble(row.value(u"amount"_s)) - lookup.amount) > amountTolerance)
+        if (std::fabs(apiDouble(row.value(u"amount"_s)) - lookup.amount) >= amountTolerance)
             continue;
         if (lookup.invoiceId > 0 && apiInt(row.value(u"invoice_id"_s)) != lookup.invoiceId)
             continue;
         const QJsonValue balance = row.value(u"outstanding_amount"_s);
         if (lookup.outstandingAfter && !valueText(balance).trimmed().isEmpty() &&
-            std::fabs(apiDouble(balance) - *lookup.outstandingAfter) > amountTolerance)
+            std::fabs(apiDouble(balance) - *lookup.outstandingAfter) >= amountTolerance)
             continue;
         const std::optional<QDateTime> at = momentOf(row.value(u"event_at"_s));
-        if (!at || *at < earliest)
+        if (!at || *at < earliest || *at > latest)
             continue;
         return row;
     }

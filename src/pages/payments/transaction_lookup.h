@@ -13,8 +13,8 @@
 // After a payment request whose answer never came, the portal may or may not have recorded it.
 // Before the program offers to send it again, it looks the payment up in the portal's
 // transaction history: a transaction of the same patient, of the same amount, leaving the same
-// balance, made in the half hour before the lost request or after it (and, for a payment on an
-// invoice, on that invoice).
+// balance, made within half an hour of the lost request on either side (the two clocks may
+// disagree), and, for a payment on an invoice, on that invoice.
 // What is found is shown to the cashier instead of a resend; only when nothing is found may the
 // payment be sent again with its Idempotency-Key. This protects clinics whose portal does not
 // honour the key. The checkout and the invoice payment share this piece.
@@ -24,7 +24,7 @@ namespace Payments {
 struct TransactionLookup
 {
     QString noRm;
-    // What went into the bill ("amount" of the history row), compared to within a cent.
+    // What went into the bill ("amount" of the history row), the same to the cent.
     double amount = 0;
     // 0: any invoice of the patient.
     qint64 invoiceId = 0;
@@ -42,8 +42,8 @@ struct TransactionLookup
     bool isUsable() const;
 };
 
-// How far before the lost request a transaction may lie and still be the lost one: the portal's
-// clock may run a little behind the computer's.
+// How far before or after the lost request a transaction may lie and still be the lost one: the
+// portal's clock may run a little behind or ahead of the computer's.
 inline constexpr int lookBackMinutes = 30;
 
 // The first row of a history page (newest first) that is the lost payment, or nothing.

@@ -81,6 +81,12 @@ public:
             rows.append(QJsonObject{{u"transaction_no"_s, u"TRX-EARLIER"_s}, {u"no_rm"_s, noRm},
                                     {u"amount"_s, 175000}, {u"event_at"_s, now(-10 * 60)}, {u"invoice_id"_s, 5},
                                     {u"outstanding_amount"_s, 175000}});
+            // A colleague's payment of the same amount on the same invoice, a minute ago: it left
+            // the very balance that the lost payment would have left.
+            if (colleaguePayment)
+                rows.append(QJsonObject{{u"transaction_no"_s, u"TRX-DESK-2"_s}, {u"no_rm"_s, noRm},
+                                        {u"amount"_s, 175000}, {u"event_at"_s, now(-60)},
+                                        {u"invoice_id"_s, 5}, {u"outstanding_amount"_s, 0}});
             // A sale of the same patient and amount, paid in full, rung up at another counter.
             if (otherCounterSale)
                 rows.append(QJsonObject{{u"transaction_no"_s, u"TRX-COUNTER-2"_s}, {u"no_rm"_s, noRm},
@@ -110,6 +116,7 @@ public:
     QStringList keys;
     int lostRequest = 1; // the request whose answer is lost, counted from 1
     bool otherCounterSale = false;
+    bool colleaguePayment = false;
     int lookups = 0;
     bool silentHistory = false;
 
@@ -123,19 +130,13 @@ struct Screen
 {
     QList<bool> resendQuestions;
     QList<QJsonObject> shownRecorded;
-    bool foundIsTheLostSale = true; // the cashier's answer to a row found for a lost sale
+    bool foundIsTheLostSale = true; // the cashier's answer to a row found for a lost payment
 };
 
 QCoro::Task<bool> askResend(std::shared_ptr<Screen> screen, bool same)
 {
     screen->resendQuestions.append(same);
     co_return true;
-}
-
-QCoro::Task<void> showRecorded(std::shared_ptr<Screen> screen, QJsonObject transaction)
-{
-    screen->shownRecorded.append(transaction);
-    co_return;
 }
 
 QCoro::Task<bool> askRecorded(std::shared_ptr<Screen> screen, QJsonObject transaction)
@@ -169,7 +170,7 @@ class TestRecordedLookup : public QObject
                                               {u"outstanding_amount"_s, 175000}});
         const std::shared_ptr<Screen> screen = m_screen;
         model->setResendConfirmation([screen](bool same) { return askResend(screen, same); });
-        model->setRecordedDisplay([screen](QJsonObject t) { return showRecorded(screen, std::move(t)); });
+        model->setRecordedDisplay([screen](QJsonObject t) { return askRecorded(screen, std::move(t)); });
         model->setAmount(0, u"200000"_s); // cash with change: 175.000 goes to the bill
         return model;
     }
@@ -222,16 +223,22 @@ private Q_SLOTS:
             return row;
         };
         QTest::newRow("the lost payment") << lost << true;
-        QTest::newRow("within a cent") << with(u"amount"_s, 175000.009) << true;
+        QTest::newRow("within half a cent") << with(u"amount"_s, 175000.004) << true;
+        QTest::newRow("a cent more") << with(u"amount"_s, u"175000.01"_s) << false;
+        QTest::newRow("a cent less") << with(u"amount"_s, 174999.99) << false;
         QTest::newRow("portal clock behind") << with(u"event_at"_s, u"2026-03-14 09:31:00"_s) << true;
+        QTest::newRow("portal clock ahead") << with(u"event_at"_s, u"2026-03-14 10:29:00"_s) << true;
         QTest::newRow("before the half hour") << with(u"event_at"_s, u"2026-03-14 09:29:00"_s) << false;
+        QTest::newRow("after the half hour") << with(u"event_at"_s, u"2026-03-14 10:31:00"_s) << false;
+        QTest::newRow("two hours later") << with(u"event_at"_s, u"2026-03-14 12:00:00"_s) << false;
         QTest::newRow("another amount") << with(u"amount"_s, 175100) << false;
         QTest::newRow("another patient") << with(u"no_rm"_s, u"2400170"_s) << false;
         QTest::newRow("another invoice") << with(u"invoice_id"_s, 6) << false;
         QTest::newRow("no time") << with(u"event_at"_s, QJsonValue()) << false;
         // The installment before, of the same amount: it left a higher balance.
         QTest::newRow("another balance") << with(u"outstanding_amount"_s, 200000) << false;
-        QTest::newRow("balance within a cent") << with(u"outstanding_amount"_s, 25000.004) << true;
+        QTest::newRow("balance within half a cent") << with(u"outstanding_amount"_s, 25000.004) << true;
+        QTest::newRow("balance a cent off") << with(u"outstanding_amount"_s, 25000.01) << false;
         QTest::newRow("no balance in the row") << with(u"outstanding_amount"_s, QJsonValue()) << true;
         QTest::newRow("a sale this counter saw recorded") << with(u"transaction_no"_s, u" TRX-SEEN "_s) << false;
     }
@@ -245,6 +252,17 @@ private Q_SLOTS:
         // Without a patient or an amount nothing is ever matched.
         QVERIFY(!Payments::findRecordedTransaction({row}, {QString(), 175000, 5, lookup.sentAt, 25000, {}}));
         QVERIFY(!Payments::findRecordedTransaction({row}, {noRm, 0, 5, lookup.sentAt, 25000, {}}));
+    }
+
+    // A cent apart is another payment, also where binary floating point puts the difference just
+    // under a cent (100000.01 - 100000.00).
+    void aCentApartIsAnotherPayment()
+    {
+        const QJsonObject row{{u"no_rm"_s, noRm}, {u"amount"_s, 100000.01}, {u"invoice_id"_s, 5},
+                              {u"event_at"_s, u"2026-03-14 10:00:02"_s}};
+        const QDateTime sentAt(QDate(2026, 3, 14), QTime(10, 0));
+        QVERIFY(!Payments::findRecordedTransaction({row}, {noRm, 100000.00, 5, sentAt, std::nullopt, {}}));
+        QVERIFY(Payments::findRecordedTransaction({row}, {noRm, 100000.01, 5, sentAt, std::nullopt, {}}));
     }
 
     void anInvoicePaymentIsRecordedOnce_data()
@@ -333,6 +351,46 @@ private Q_SLOTS:
             QCOMPARE(ledger.keys.size(), 2);
             QCOMPARE(ledger.keys.at(1), ledger.keys.at(0));
             QVERIFY(m_screen->shownRecorded.isEmpty());
+        }
+    }
+
+    // A colleague took the same payment on the same invoice a minute before: the history cannot
+    // tell it from the lost one, so the cashier is shown it as a candidate and says, as at the
+    // counter. Kept, nothing is sent; called another payment, the lost one goes again with its key.
+    void theCashierSaysWhetherAFoundPaymentIsTheLostOne_data()
+    {
+        QTest::addColumn<bool>("isTheLostPayment");
+        QTest::newRow("it is the lost payment") << true;
+        QTest::newRow("a colleague's payment") << false;
+    }
+    void theCashierSaysWhetherAFoundPaymentIsTheLostOne()
+    {
+        QFETCH(bool, isTheLostPayment);
+        Ledger ledger(*m_portal, Loss::BeforeRecording, paymentsPath);
+        ledger.colleaguePayment = true;
+        m_screen->foundIsTheLostSale = isTheLostPayment;
+        auto model = paymentModel();
+        QVERIFY(runTask(model->save(), 10s).ok());
+        QVERIFY(model->isOutcomeUnknown());
+        QSignalSpy finished(model.get(), &InvoicePaymentModel::finished);
+        QVERIFY(runTask(model->save(), 10s).ok());
+        QCOMPARE(m_screen->shownRecorded.size(), 1);
+        QCOMPARE(m_screen->shownRecorded.first().value(u"transaction_no"_s).toString(), u"TRX-DESK-2"_s);
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!model->isOutcomeUnknown());
+        if (isTheLostPayment) {
+            QCOMPARE(ledger.keys.size(), 1);
+            QVERIFY(m_screen->resendQuestions.isEmpty());
+            QVERIFY(model->wasAlreadyRecorded());
+            QCOMPARE(model->postedPayment()->value(u"transaction_no"_s).toString(), u"TRX-DESK-2"_s);
+        } else {
+            QCOMPARE(m_screen->resendQuestions, QList<bool>{true});
+            QCOMPARE(ledger.keys.size(), 2);
+            QCOMPARE(ledger.keys.at(1), ledger.keys.at(0));
+            QCOMPARE(ledger.transactions.size(), 1);
+            QVERIFY(!model->wasAlreadyRecorded());
+            QCOMPARE(model->postedPayment()->value(u"transaction_no"_s),
+                     ledger.transactions.first().value(u"transaction_no"_s));
         }
     }
 
