@@ -21,6 +21,16 @@ QString compactName(const QJsonValue &value);
 // form. Anything that is not a finite number reads as 0.
 double parseAmount(const QString &input);
 
+// An amount written into an input so that it reads back exactly: a whole amount as plain digits
+// ("175000"), one with a fraction in the Indonesian form with its cents ("153.562,50"). Rounding
+// a fractional amount to whole rupiah would leave cents owing, or ask for more than is owed.
+QString exactAmountText(double amount);
+
+// Rupiah with their cents where there are any: whole amounts as idr gives them ("Rp 175.000"),
+// others with two decimals ("Rp 153.562,50"), so that a balance of a few cents never reads as
+// "Rp 0" beside the exact amount it asks for.
+QString idrExact(double amount);
+
 // Text of a JSON value as the portal meant it: texts as they are, whole numbers without a
 // fraction, booleans as "true"/"false"; null and absent give an empty text.
 QString valueText(const QJsonValue &value);

@@ -104,52 +104,6 @@ QJsonArray checkoutPayments(const QList<PaymentPart> &lines)
     return payments;
 }
 
-QString totalAsAmount(double total)
-{
-    if (!std::isfinite(total))
-        return u"0"_s;
-    const double magnitude = std::fabs(total);
-    const QString sign = total < 0 ? u"-"_s : QString();
-    if (magnitude == std::trunc(magnitude))
-        return sign + QString::number(magnitude, 'f', 0);
-
-    // Cents as a person writes them, more digits only when the portal sent more.
-    QString fixed;
-    for (int decimals = 2; decimals <= 6 && fixed.isEmpty(); ++decimals) {
-        const QString candidate = QString::number(magnitude, 'f', decimals);
-        if (candidate.toDouble() == magnitude)
-            fixed = candidate;
-    }
-    if (fixed.isEmpty())
-        fixed = QString::number(magnitude, 'f', QLocale::FloatingPointShortest);
-
-    const qsizetype point = fixed.indexOf(u'.');
-    const QString whole = fixed.left(point);
-    QString grouped;
-    for (qsizetype i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0)
-            grouped += u'.';
-        grouped += whole.at(i);
-    }
-    return sign + grouped + u',' + fixed.mid(point + 1);
-}
-
-QString rupiahText(double amount)
-{
-    if (!std::isfinite(amount))
-        return idr(0.0);
-    const double cents = std::round(amount * 100.0);
-    if (std::fmod(cents, 100.0) == 0.0)
-        return idr(cents / 100.0);
-    const QString digits = totalAsAmount(std::fabs(cents) / 100.0);
-    QString fixed = digits;
-    // Always two decimals: "153.562,5" reads as cents only with its second digit.
-    const qsizetype comma = fixed.indexOf(u',');
-    if (comma >= 0 && fixed.size() - comma - 1 == 1)
-        fixed += u'0';
-    return (cents < 0 ? u"-Rp "_s : u"Rp "_s) + fixed;
-}
-
 bool changeNeedsConfirmation(const PaymentCalculation &calculation, double total)
 {
     return calculation.change > total && calculation.change > ChangeConfirmationFloor;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/format/format.h"
+
 #include "pages/cashier/cashier_logic.h"
 
 #include <QJsonArray>
@@ -50,16 +52,20 @@ QString checkoutRefusal(const QString &type, const PaymentCalculation &calculati
 // received, change included), only the lines whose amount is above 0.
 QJsonArray checkoutPayments(const QList<PaymentPart> &lines);
 
-// The total written into a single line so that it reads back exactly: a whole total as plain
-// digits ("175000"), one with a fraction in the Indonesian form with its cents ("153.562,50").
-// Rounding a fractional total to whole rupiah would put it above what is owed, which the checkout
+// The total written into a single line so that it reads back exactly (see exactAmountText):
+// rounding a fractional total to whole rupiah would put it above what is owed, which the checkout
 // then refuses for a non-cash line.
-QString totalAsAmount(double total);
+inline QString totalAsAmount(double total)
+{
+    return exactAmountText(total);
+}
 
-// Rupiah as the counter shows them: whole amounts as idr gives them ("Rp 175.000"), amounts with
-// cents with their cents ("Rp 153.562,50"), so that a total with a fraction is not shown rounded
+// Rupiah as the counter shows them (see idrExact): a total with a fraction is not shown rounded
 // beside the exact amount that a QRIS line carries.
-QString rupiahText(double amount);
+inline QString rupiahText(double amount)
+{
+    return idrExact(amount);
+}
 
 // Change this large is more likely a typing slip (one zero too many) than money handed back:
 // above the bill itself and above Rp 1.000.000. The checkout asks before it sends such a sale.

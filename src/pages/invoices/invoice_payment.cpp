@@ -69,8 +69,7 @@ QJsonArray postedParts(const QList<PaymentLine> &lines)
 
 QString startAmount(double balance)
 {
-    const double rounded = std::isfinite(balance) ? std::round(balance) : 0.0;
-    return QString::number(static_cast<qint64>(std::clamp(rounded, -9.0e15, 9.0e15)));
+    return exactAmountText(std::isfinite(balance) ? std::max(0.0, balance) : 0.0);
 }
 
 QString amountLabel(const QString &method, int number)

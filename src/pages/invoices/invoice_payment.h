@@ -44,7 +44,8 @@ QString paymentRefusal(const QList<PaymentLine> &lines, double balance);
 // settles the change itself).
 QJsonArray postedParts(const QList<PaymentLine> &lines);
 
-// The first amount offered: the balance rounded to whole rupiah, as digits.
+// The first amount offered: the whole balance, cents included ("150000", "100.000,45"), so that
+// taking it as offered settles the invoice instead of leaving its cents open.
 QString startAmount(double balance);
 // "Uang diterima 1" for cash, else "Nominal bayar 1".
 QString amountLabel(const QString &method, int number);

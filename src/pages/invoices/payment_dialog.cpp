@@ -77,7 +77,7 @@ PaymentDialog::PaymentDialog(ApiClient api, QJsonObject invoice, QWidget *parent
                                compactName(record.value(u"no_rm"_s)));
     patient->setObjectName(u"invoicePatient"_s);
     patient->setFont(Theme::body(13.5, 500));
-    auto *balance = new QLabel(u"Sisa tagihan: "_s + idr(m_model->balance()));
+    auto *balance = new QLabel(u"Sisa tagihan: "_s + idrExact(m_model->balance()));
     balance->setObjectName(u"invoiceBalance"_s);
     balance->setFont(Theme::body(13.5, 800));
     for (QLabel *label : {number, patient, balance}) {
@@ -240,11 +240,11 @@ void PaymentDialog::render()
     m_notes->setEnabled(!saving);
 
     const bool hasChange = calculation.change > Billing::tolerance;
-    m_received->setText(u"Uang diterima: "_s + idr(calculation.received));
-    m_applied->setText(u"Masuk ke tagihan: "_s + idr(calculation.applied));
-    m_change->setText(u"Kembalian: "_s + idr(calculation.change));
+    m_received->setText(u"Uang diterima: "_s + idrExact(calculation.received));
+    m_applied->setText(u"Masuk ke tagihan: "_s + idrExact(calculation.applied));
+    m_change->setText(u"Kembalian: "_s + idrExact(calculation.change));
     m_change->setStyleSheet(u"color: %1;"_s.arg((hasChange ? changeGreen : Theme::Ink).name()));
-    m_remaining->setText(u"Sisa tagihan: "_s + idr(calculation.remaining));
+    m_remaining->setText(u"Sisa tagihan: "_s + idrExact(calculation.remaining));
     m_calculationError->setText(calculation.error);
     m_calculationError->setStyleSheet(u"color: %1;"_s.arg(errorRed.name()));
     m_calculationError->setVisible(!calculation.error.isEmpty());
@@ -275,7 +275,7 @@ QCoro::Task<bool> PaymentDialog::confirmResend(bool samePayment)
     co_return self && result == QDialog::Accepted;
 }
 
-QCoro::Task<void> PaymentDialog::showRecorded(QJsonObject transaction)
+QCoro::Task<bool> PaymentDialog::showRecorded(QJsonObject transaction)
 {
-    return RecordedTransactionDialog::show(this, m_model->api(), std::move(transaction));
+    return RecordedTransactionDialog::ask(this, m_model->api(), std::move(transaction));
 }

@@ -253,8 +253,22 @@ private Q_SLOTS:
 
     void startAmountAndLabels()
     {
-        QCOMPARE(Billing::startAmount(99999.6), u"100000"_s);
         QCOMPARE(Billing::startAmount(150000), u"150000"_s);
+        // A balance with cents is offered whole, so that taking the offer settles it exactly:
+        // rounded down, Rp 0,45 would stay open while the calculator showed nothing left.
+        for (const double balance : {100000.45, 99999.6, 0.45, 1234567.05}) {
+            const QString offered = Billing::startAmount(balance);
+            QCOMPARE(parseAmount(offered), balance);
+            const Billing::PaymentCalculation paid = Billing::paymentCalculation({{u"QRIS"_s, offered}}, balance);
+            QVERIFY2(paid.error.isEmpty(), qPrintable(paid.error));
+            QCOMPARE(paid.remaining, 0.0);
+            QCOMPARE(paid.applied, balance);
+        }
+        QCOMPARE(Billing::startAmount(100000.45), u"100.000,45"_s);
+        QCOMPARE(Billing::startAmount(-5), u"0"_s);
+        // What is left is shown with its cents, never as "Rp 0" while cents are owed.
+        QCOMPARE(idrExact(Billing::paymentCalculation({{u"CASH"_s, u"100000"_s}}, 100000.45).remaining),
+                 u"Rp 0,45"_s);
         QCOMPARE(Billing::amountLabel(u"CASH"_s, 1), u"Uang diterima 1"_s);
         QCOMPARE(Billing::amountLabel(u"QRIS"_s, 2), u"Nominal bayar 2"_s);
         const QJsonArray posted = Billing::postedParts({{u"CASH"_s, u"Rp 200.000"_s}});
