@@ -1,6 +1,7 @@
 #include "documents/transaction_printing.h"
 
 #include "core/format/format.h"
+#include "core/json/api_values.h"
 #include "core/json/record_read.h"
 #include "core/platform/fonts.h"
 #include "core/state_error.h"
@@ -194,9 +195,15 @@ QString serviceSummary(const QList<QJsonObject> &items)
     return names.isEmpty() ? clinicService : names.join(u", "_s);
 }
 
+// A whole count of what the portal sent; one beyond any real count reads as none.
+qint64 wholeQuantity(double quantity)
+{
+    return apiInt(QJsonValue(std::isfinite(quantity) ? std::round(quantity) : quantity));
+}
+
 QString quantityText(double quantity)
 {
-    return QString::number(static_cast<qint64>(std::llround(quantity)));
+    return QString::number(wholeQuantity(quantity));
 }
 
 bool isInstallment(const QString &type, double openingPaid, double earlierPaid, qsizetype paymentCount)
@@ -402,7 +409,7 @@ InvoiceContent invoiceContent(const QJsonObject &invoice, const QDateTime &now)
         const double quantity = readNumber(item.value(u"quantity"_s));
         const double unitPrice = readNumber(item.value(u"unit_price"_s));
         QString label = itemName(item);
-        if (std::llround(quantity) >= 2)
+        if (wholeQuantity(quantity) >= 2)
             label += u" ("_s + quantityText(quantity) + u" x "_s + idr(unitPrice) + u')';
         const double amount = unitPrice > 0 ? (quantity > 0 ? quantity : 1.0) * unitPrice
                                             : readNumber(item.value(u"subtotal"_s));

@@ -1,5 +1,7 @@
 #include "pages/cashier/checkout_success_dialog.h"
 
+#include "core/json/api_values.h"
+
 #include "core/api/api_exception.h"
 #include "core/api/api_number.h"
 #include "core/format/format.h"
@@ -243,7 +245,7 @@ QList<CheckoutSuccessDialog::Row> CheckoutSuccessDialog::rows(const QJsonObject 
         {u"Pembayaran"_s, payments.isEmpty() ? u"Lunas dengan benefit/poin"_s : payments.join(u" + "_s)});
     result.append({u"Kasir"_s, compactName(data.value(u"cashier_name"_s))});
 
-    const qint64 earned = static_cast<qint64>(amountOf(data, u"points_earned"_s));
+    const qint64 earned = apiInt(data.value(u"points_earned"_s));
     if (earned != 0)
         result.append({u"Poin didapat"_s, valueText(data.value(u"points_earned"_s)) + u" poin"_s});
     const QString balance = valueText(data.value(u"points_balance_after"_s));

@@ -3,6 +3,7 @@
 #include "core/api/api_exception.h"
 #include "core/api/path_fallback.h"
 #include "core/format/format.h"
+#include "core/json/api_values.h"
 #include "core/json/record_read.h"
 
 #include <QPointer>
@@ -14,19 +15,6 @@ namespace {
 
 const QString shiftsPath = u"/api/v1/ms/cashier-shifts"_s;
 
-// The portal sends its flags as booleans, numbers or words.
-bool readFlag(const QJsonValue &value)
-{
-    if (value.isBool())
-        return value.toBool();
-    if (value.isDouble())
-        return value.toDouble() != 0;
-    if (value.isString()) {
-        const QString word = value.toString().trimmed().toLower();
-        return word == u"true"_s || word == u"1"_s || word == u"yes"_s;
-    }
-    return false;
-}
 
 QCoro::Task<void> printNothing(QJsonObject)
 {
@@ -50,12 +38,12 @@ void CashierShiftModel::setReportPrinter(ReportPrinter printer)
 
 bool CashierShiftModel::ready() const
 {
-    return readFlag(m_data.value(u"ready"_s));
+    return apiBool(m_data.value(u"ready"_s));
 }
 
 bool CashierShiftModel::canTransact() const
 {
-    return readFlag(m_data.value(u"can_transact"_s));
+    return apiBool(m_data.value(u"can_transact"_s));
 }
 
 QJsonObject CashierShiftModel::current() const
@@ -70,7 +58,7 @@ QJsonObject CashierShiftModel::attendance() const
 
 bool CashierShiftModel::isAttendanceEligible() const
 {
-    return readFlag(attendance().value(u"eligible"_s));
+    return apiBool(attendance().value(u"eligible"_s));
 }
 
 QList<QJsonObject> CashierShiftModel::availableShifts() const

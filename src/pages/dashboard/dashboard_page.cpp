@@ -2,6 +2,7 @@
 
 #include "core/api/api_exception.h"
 #include "core/format/format.h"
+#include "core/json/api_values.h"
 #include "core/json/record_read.h"
 #include "ui/busy_indicator.h"
 #include "ui/cell_grid_layout.h"
@@ -61,19 +62,6 @@ enum RecentColumn
     ColumnCount
 };
 
-// The portal sends its flags as booleans, numbers or words.
-bool readFlag(const QJsonValue &value)
-{
-    if (value.isBool())
-        return value.toBool();
-    if (value.isDouble())
-        return value.toDouble() != 0;
-    if (value.isString()) {
-        const QString word = value.toString().trimmed().toLower();
-        return word == u"true"_s || word == u"1"_s || word == u"yes"_s;
-    }
-    return false;
-}
 
 // A count as the portal sent it, "0" when it sent none.
 QString countText(const QJsonValue &value)
@@ -395,7 +383,7 @@ void DashboardPage::renderContent()
     m_patientsCard->setValue(countText(metrics.value(u"patient_total"_s)));
 
     const QJsonObject connection = m_data.value(u"rm_connection"_s).toObject();
-    const bool ok = readFlag(connection.value(u"ok"_s));
+    const bool ok = apiBool(connection.value(u"ok"_s));
     m_connectionIcon->setCode(ok ? Icons::CloudDone : Icons::CloudOff);
     m_connectionBadge->setFillColor(ok ? paleGreen : paleAmber);
     m_connectionTitle->setText(ok ? u"Koneksi Rekam Medis Aktif"_s
