@@ -11,9 +11,10 @@ class QPushButton;
 
 // Shown instead of a resend when a payment whose answer was lost turns out to be in the
 // transaction history already: "Transaksi ini sudah tercatat: …" with its number, time and
-// amount, and the invoice and receipt printed from the invoice's detail. For a sale at the
-// counter the history cannot tell an earlier sale of the same patient and amount from the lost
-// one, so there the cashier may answer "Bukan Transaksi Ini" and go on to send it again.
+// amount, and the invoice and receipt printed from the invoice's detail. The history cannot tell
+// an identical sale or payment (another counter's, a colleague's on the same invoice) from the
+// lost one, so the checkout and the invoice payment ask: the cashier may answer "Bukan Transaksi
+// Ini" and go on to send it again.
 class RecordedTransactionDialog final : public QDialog
 {
     Q_OBJECT
