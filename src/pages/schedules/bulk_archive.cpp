@@ -3,6 +3,7 @@
 #include "core/api/api_exception.h"
 #include "core/api/api_number.h"
 #include "core/format/format.h"
+#include "core/json/api_values.h"
 #include "pages/schedules/schedule_requests.h"
 #include "pages/schedules/schedule_values.h"
 
@@ -177,8 +178,7 @@ QCoro::Task<void> BulkArchiveModel::load()
                     seen.insert(id);
                     collected.append(row);
                 }
-                const std::optional<double> total = apiNumber(pageData.value(u"pages"_s));
-                pages = total ? int(*total) : 1;
+                pages = int(std::clamp<qint64>(apiInt(pageData.value(u"pages"_s), 1), 1, 1'000'000));
             }
         }
         // Sorted by the text "date start id", as the list reads in time order.

@@ -2,12 +2,15 @@
 
 #include "core/api/api_number.h"
 #include "core/format/format.h"
+#include "core/json/api_values.h"
 #include "pages/schedules/schedule_values.h"
 
 #include <QJsonArray>
 #include <QMap>
+#include <QUuid>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,13 +25,13 @@ int lenientInt(const QString &text)
     return strictInt(text).value_or(0);
 }
 
-// A whole number from a number or a numeric text (truncated), else none.
+// A whole number from a number or a numeric text (its integer part, checked by apiInt), else
+// none.
 std::optional<qint64> wholeOf(const QJsonValue &value)
 {
-    const std::optional<double> number = apiNumber(value);
-    if (!number || !std::isfinite(*number) || std::abs(*number) > 1e15)
-        return std::nullopt;
-    return qint64(*number);
+    constexpr qint64 none = std::numeric_limits<qint64>::min();
+    const qint64 number = apiInt(value, none);
+    return number == none ? std::nullopt : std::optional(number);
 }
 
 int minutes(const QTime &time)
@@ -188,6 +191,19 @@ JsonBody recurringBody(const RecurringRequest &request)
     return body;
 }
 
+RecurringRequestKey::RecurringRequestKey()
+    : m_key(QUuid::createUuid().toString(QUuid::WithoutBraces))
+{}
+
+QString RecurringRequestKey::keyFor(const QByteArray &content)
+{
+    if (m_refused && content != m_content)
+        m_key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_content = content;
+    m_refused = false;
+    return m_key;
+}
+
 bool continuationConfirmed(const QJsonObject &data)
 {
     return data.value(u"continuation_applied"_s) == QJsonValue(true);
@@ -252,7 +268,7 @@ QList<PlannedSession> expandRecurringPlan(const QDate &start, const QList<Recurr
 bool holdsProviderTime(const QJsonObject &row)
 {
     static const QStringList free = {u"cancelled"_s, u"permit"_s, u"sick"_s, u"no_show"_s, u"rescheduled"_s};
-    if (row.value(u"is_rescheduled"_s).toBool())
+    if (apiBool(row.value(u"is_rescheduled"_s)))
         return false;
     // The stored status decides: a past meeting shown as "no_show" without attendance still held
     // its provider, and the portal counts it so.
@@ -316,6 +332,30 @@ QList<int> previewMonths(const QDate &start, const QList<PlannedSession> &sessio
         add(month);
     std::sort(months.begin(), months.end());
     return months;
+}
+
+QList<int> yearsWithoutHolidayList(const QList<PlannedSession> &sessions, const QSet<int> &unlisted)
+{
+    QList<int> years;
+    for (const PlannedSession &session : sessions)
+        for (const QDate &date : {session.plannedDate, session.date})
+            if (date.isValid() && unlisted.contains(date.year()) && !years.contains(date.year()))
+                years.append(date.year());
+    std::sort(years.begin(), years.end());
+    return years;
+}
+
+QString unlistedYearsText(const QList<int> &years)
+{
+    if (years.isEmpty())
+        return {};
+    QStringList names;
+    for (const int year : years)
+        names.append(QString::number(year));
+    const QString joined = names.size() == 1 ? names.first()
+                                             : names.mid(0, names.size() - 1).join(u", "_s) + u" dan "_s + names.last();
+    return u"Tahun %1 belum memiliki daftar libur resmi di server: tanggal merah pada tahun itu belum diketahui, sehingga jadwal yang jatuh pada hari libur tidak digeser. Periksa kembali setelah daftar libur terbit."_s
+        .arg(joined);
 }
 
 QStringList previewDifferences(const QList<PlannedSession> &preview, const QJsonObject &answer)

@@ -93,6 +93,26 @@ struct RecurringRequest
 };
 JsonBody recurringBody(const RecurringRequest &request);
 
+// The request key of one recurring dialog, which the portal keeps like an Idempotency-Key: a
+// random UUID, sent again with a repeated attempt of the same plan (its answer may have been lost
+// after the plan was made), and replaced when the plan changes after the portal refused the last
+// attempt, since the portal refuses one key with another plan.
+class RecurringRequestKey
+{
+public:
+    RecurringRequestKey();
+    const QString &current() const { return m_key; }
+    // The key for an attempt with this content (the request body without its key).
+    QString keyFor(const QByteArray &content);
+    // The portal refused the last attempt: nothing was made under its key.
+    void refused() { m_refused = true; }
+
+private:
+    QString m_key;
+    QByteArray m_content;
+    bool m_refused = false;
+};
+
 // Whether the answer's data confirms that a continuation was applied.
 bool continuationConfirmed(const QJsonObject &data);
 // The text of "Jadwal berhasil dibuat".
@@ -139,6 +159,7 @@ struct RecurringPreview
     int sundays = 0;
     int clashes = 0;
     bool complete = true; // the plan fits in the search horizon
+    QList<int> unlistedYears; // years of the plan without an official holiday list
 };
 
 // The preview of the sessions: holidays (date text → name) from the portal's calendar, the
@@ -148,6 +169,12 @@ RecurringPreview buildRecurringPreview(const QList<PlannedSession> &sessions, co
                                        const QList<QJsonObject> &booked);
 // The months (year * 12 + month - 1) that the sessions and their moved-from dates touch.
 QList<int> previewMonths(const QDate &start, const QList<PlannedSession> &sessions);
+// The years that the sessions (or the dates they moved from) fall in and that have no official
+// holiday list, in order: their holidays are unknown, so neither the preview nor the portal moves
+// a meeting off them.
+QList<int> yearsWithoutHolidayList(const QList<PlannedSession> &sessions, const QSet<int> &unlisted);
+// "Tahun 2028 belum memiliki daftar libur resmi …" for those years; empty when there are none.
+QString unlistedYearsText(const QList<int> &years);
 // Whether a daily-list row holds its provider's time (not archived away, not replaced, not an
 // absence or cancellation).
 bool holdsProviderTime(const QJsonObject &row);

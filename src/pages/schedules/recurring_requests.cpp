@@ -57,6 +57,8 @@ void PreviewSources::addMonth(int key, const CalendarData &data)
         holidays.insert(date);
         holidayNames.insert(it.key(), it.value().value(u"holiday_name"_s).toString());
     }
+    if (!data.officialDataAvailable)
+        unlistedYears.insert(key / 12);
     sundayEnabled = data.sundayEnabled;
     sundayKnown = true;
 }

@@ -34,6 +34,7 @@ struct PreviewSources
     QSet<int> months; // year * 12 + month - 1
     QSet<QDate> holidays;
     QHash<QString, QString> holidayNames; // YYYY-MM-DD → name
+    QSet<int> unlistedYears;              // years whose calendar has no official holiday list
     bool sundayEnabled = true;
     bool sundayKnown = false;
     // Per provider id: the span read and its rows.

@@ -3,6 +3,7 @@
 #include "core/api/api_exception.h"
 #include "core/api/api_number.h"
 #include "core/format/format.h"
+#include "core/json/api_values.h"
 #include "pages/schedules/schedule_inputs.h"
 #include "pages/schedules/schedule_requests.h"
 #include "pages/schedules/schedule_values.h"
@@ -32,6 +33,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -76,7 +78,6 @@ RecurringScheduleDialog::RecurringScheduleDialog(ApiClient api, RecurringDialogI
     , m_serviceCode(m_inputs.serviceCode)
     , m_continuation(m_inputs.continuation)
     , m_mode(reusePrevious)
-    , m_requestKey(QString::number(QDateTime::currentMSecsSinceEpoch() * 1000))
     , m_startDate(m_inputs.startDate)
     , m_patientField(new SearchSelectField(u"Pasien *"_s, u"Pilih dari Data Pasien"_s, std::nullopt, {}))
     , m_serviceField(new SearchSelectField(u"Layanan *"_s, u"Cari nama atau kode layanan"_s, std::nullopt, {}))
@@ -101,6 +102,7 @@ RecurringScheduleDialog::RecurringScheduleDialog(ApiClient api, RecurringDialogI
           NoteTone::Warning, u"sundayNote"_s))
     , m_previewStatus(new QLabel)
     , m_previewCounts(new QLabel)
+    , m_previewHolidayNotice(noteBox(QString(), NoteTone::Warning, u"previewHolidayNotice"_s))
     , m_previewTable(new QTableWidget(0, 4))
     , m_previewTimer(new QTimer(this))
 {
@@ -209,6 +211,8 @@ RecurringScheduleDialog::RecurringScheduleDialog(ApiClient api, RecurringDialogI
     m_previewCounts->setWordWrap(true);
     m_previewCounts->setFont(Theme::body(13, 800));
     preview->addWidget(m_previewCounts);
+    m_previewHolidayNotice->hide();
+    preview->addWidget(m_previewHolidayNotice);
     m_previewTable->setObjectName(u"previewTable"_s);
     m_previewTable->setAccessibleName(u"Pratinjau tanggal jadwal"_s);
     m_previewTable->setHorizontalHeaderLabels({u"Sesi"_s, u"Tanggal"_s, u"Jam"_s, u"Keterangan"_s});
@@ -319,10 +323,10 @@ QCoro::Task<void> RecurringScheduleDialog::refreshContext()
         m_components = readRows(context.value(u"components"_s));
         const QJsonValue previous = context.value(u"previous_pattern"_s);
         m_previousPattern = previous.isObject() ? std::optional(previous.toObject()) : std::nullopt;
-        const double completed = apiNumber(context.value(u"sessions_completed"_s)).value_or(0);
-        const double target = apiNumber(context.value(u"sessions_target"_s)).value_or(1);
-        m_completedInput->setText(m_continuation ? u"0"_s : QString::number(qint64(completed)));
-        m_targetInput->setText(target > 0 ? QString::number(qint64(target)) : u"1"_s);
+        const qint64 completed = apiInt(context.value(u"sessions_completed"_s), 0);
+        const qint64 target = apiInt(context.value(u"sessions_target"_s), 1);
+        m_completedInput->setText(m_continuation ? u"0"_s : QString::number(completed));
+        m_targetInput->setText(target > 0 ? QString::number(target) : u"1"_s);
         if (m_continuation && m_mode == reusePrevious && m_previousPattern &&
             m_previousPattern->value(u"slots"_s).isArray())
             usePreviousSlots();
@@ -381,7 +385,7 @@ void RecurringScheduleDialog::setContinuation(bool on)
             usePreviousSlots();
     } else {
         m_completedInput->setText(QString::number(
-            m_context ? qint64(apiNumber(m_context->value(u"sessions_completed"_s)).value_or(0)) : 0));
+            m_context ? apiInt(m_context->value(u"sessions_completed"_s), 0) : 0));
     }
     if (m_title)
         m_title->setText(on ? continuationTitle : newPlanTitle);
@@ -558,13 +562,13 @@ void RecurringScheduleDialog::render()
         QStringList names;
         for (const QJsonObject &component : std::as_const(m_components))
             names.append(valueText(component.value(u"service_name"_s)));
-        const std::optional<double> target = apiNumber(m_context->value(u"sessions_target"_s));
+        const QJsonValue target = m_context->value(u"sessions_target"_s);
+        constexpr qint64 unread = std::numeric_limits<qint64>::min();
         m_packagePanel->setContent(
             (package ? u"Paket "_s : u"Layanan "_s) + name,
             {package ? u"Komponen: "_s + names.join(u" + "_s) : u"Jadwal tetap untuk layanan tunggal."_s,
-             u"Progress penjadwalan: %1/%2 sesi"_s.arg(
-                 qint64(apiNumber(m_context->value(u"sessions_completed"_s)).value_or(0)))
-                 .arg(target ? QString::number(qint64(*target)) : u"-"_s),
+             u"Progress penjadwalan: %1/%2 sesi"_s.arg(apiInt(m_context->value(u"sessions_completed"_s), 0))
+                 .arg(apiInt(target, unread) == unread ? u"-"_s : QString::number(apiInt(target, unread))),
              u"Jadwal menghasilkan draf Validasi Layanan. Kehadiran aktual tetap dibaca dari Data Kunjungan RME."_s});
     }
     m_completedInput->setReadOnly(m_continuation);
@@ -728,8 +732,8 @@ QCoro::Task<void> RecurringScheduleDialog::save()
     request.existingPatientServiceId = m_inputs.existingPatientServiceId;
     request.previousPatientServiceId = m_inputs.previousPatientServiceId;
     request.previousPatternId = m_previousPattern ? m_previousPattern->value(u"id"_s) : QJsonValue();
-    request.requestKey = m_requestKey;
     request.pattern = m_pattern;
+    request.requestKey = m_requestKey.keyFor(recurringBody(request).toJson());
     const QList<PlannedSession> expected = currentExpansion();
 
     QPointer self(this);
@@ -755,6 +759,13 @@ QCoro::Task<void> RecurringScheduleDialog::save()
         setSaving(false);
         accept();
         co_return;
+    } catch (const ApiException &error) {
+        if (!self)
+            co_return;
+        // A refusal made nothing; without an answer the plan may exist, so its key stays.
+        if (error.statusCode() && *error.statusCode() >= 400 && *error.statusCode() < 500)
+            m_requestKey.refused();
+        setError(errorText(error));
     } catch (const std::exception &error) {
         if (!self)
             co_return;

@@ -66,7 +66,7 @@ public:
     QDate startDate() const { return m_startDate; }
     bool hasContext() const { return m_context.has_value(); }
     bool isContextLoading() const { return m_contextLoading; }
-    const QString &requestKey() const { return m_requestKey; }
+    const QString &requestKey() const { return m_requestKey.current(); }
     QString summaryText() const;
     // The preview of the current plan and what it took to draw it after the portal's answers.
     const RecurringPreview &preview() const { return m_preview; }
@@ -119,7 +119,7 @@ private:
     bool m_continuation = false;
     QString m_mode;
     std::optional<QJsonObject> m_previousPattern;
-    QString m_requestKey;
+    RecurringRequestKey m_requestKey;
     QList<QJsonObject> m_services;
     QList<QJsonObject> m_providers;
     std::optional<QJsonObject> m_context;
@@ -160,6 +160,7 @@ private:
 
     QLabel *m_previewStatus;
     QLabel *m_previewCounts;
+    QLabel *m_previewHolidayNotice;
     QTableWidget *m_previewTable;
     QTimer *m_previewTimer;
 };

@@ -125,6 +125,7 @@ QCoro::Task<void> RecurringScheduleDialog::refreshPreview()
     const std::optional<int> c = strictInt(m_completedInput->text());
     const std::optional<int> t = strictInt(m_targetInput->text());
     m_preview.complete = !c || !t || sessions.size() == qsizetype(*t - *c);
+    m_preview.unlistedYears = yearsWithoutHolidayList(sessions, m_sources.unlistedYears);
     m_previewLoading = false;
     renderPreview();
     m_previewMs = timer.elapsed();
@@ -137,6 +138,8 @@ void RecurringScheduleDialog::renderPreview()
         return;
     }
     m_previewTable->setRowCount(0);
+    m_previewHolidayNotice->setText(unlistedYearsText(m_preview.unlistedYears));
+    m_previewHolidayNotice->setVisible(m_context && !m_preview.unlistedYears.isEmpty());
     if (!m_context) {
         m_previewStatus->setText(u"Pilih pasien dan layanan untuk melihat tanggal yang akan dibuat."_s);
         m_previewCounts->clear();

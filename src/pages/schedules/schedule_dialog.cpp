@@ -17,15 +17,28 @@ using namespace Qt::Literals::StringLiterals;
 namespace schedules {
 
 ScheduleDialog::ScheduleDialog(ApiClient api, const QDate &date, QJsonObject waitlist, QWidget *parent)
+    : ScheduleDialog(std::move(api), FreedSlot{date, QTime(8, 0), QTime(9, 0), std::nullopt}, false,
+                     std::move(waitlist), parent)
+{}
+
+ScheduleDialog::ScheduleDialog(ApiClient api, const FreedSlot &slot, QJsonObject waitlist, QWidget *parent)
+    : ScheduleDialog(std::move(api), slot, true, std::move(waitlist), parent)
+{}
+
+ScheduleDialog::ScheduleDialog(ApiClient api, const FreedSlot &freed, bool offered, QJsonObject waitlist,
+                               QWidget *parent)
     : ScheduleFormDialog(u"waitlistScheduleDialog"_s, u"Jadwalkan Pasien dari Inden"_s, 680, parent)
     , m_api(std::move(api))
     , m_waitlist(std::move(waitlist))
-    , m_date(date)
+    , m_providerId(offered ? freed.providerId : std::nullopt)
+    , m_date(freed.date)
+    , m_start(freed.start)
+    , m_end(freed.end)
     , m_providerField(new SearchSelectField(u"Petugas *"_s, u"Memuat petugas..."_s, std::nullopt, {}))
     , m_noProviders(new QLabel(
           u"Belum ada Petugas yang terhubung. Data Petugas diambil dari karyawan aktif Vevozivi Reruvo yang sudah mempunyai koneksi rm_staff_id/rm_staff_type ke petugas atau dokter pada Rekam Medis."_s))
     , m_dateInput(new DateInput(
-          u"Tanggal"_s, date, [this](QDate day) { m_date = day; }, DateRange{30, 730}))
+          u"Tanggal"_s, freed.date, [this](QDate day) { m_date = day; }, DateRange{30, 730}))
     , m_startInput(new TimeInput(u"Mulai"_s, m_start, [this](QTime time) { m_start = time; }))
     , m_endInput(new TimeInput(u"Selesai"_s, m_end, [this](QTime time) { m_end = time; }))
     , m_notes(textArea(u"notesInput"_s, u"Catatan jadwal"_s, 2))
@@ -90,6 +103,9 @@ QCoro::Task<void> ScheduleDialog::loadOptions()
         co_return;
     if (options)
         m_providers = std::move(options->providers);
+    // An offered slot's provider who is no longer among the options is not kept out of sight.
+    if (m_providerId && !findByInt(m_providers, m_providerId))
+        m_providerId.reset();
     render();
 }
 

@@ -21,17 +21,21 @@ class TimeInput;
 
 // "Jadwalkan Pasien dari Inden": turns a waitlist entry into a schedule. The patient and the
 // service come from the entry; the user picks the provider, the date and the hours, and the
-// portal decides whether the hours fit.
+// portal decides whether the hours fit. Offered a freed slot, the form starts on its date, hours
+// and provider.
 class ScheduleDialog final : public ScheduleFormDialog
 {
     Q_OBJECT
 
 public:
     ScheduleDialog(ApiClient api, const QDate &date, QJsonObject waitlist, QWidget *parent = nullptr);
+    ScheduleDialog(ApiClient api, const FreedSlot &slot, QJsonObject waitlist, QWidget *parent = nullptr);
     ~ScheduleDialog() override;
 
     const std::optional<qint64> &providerId() const { return m_providerId; }
     QString day() const;
+    const QTime &start() const { return m_start; }
+    const QTime &end() const { return m_end; }
     QString notes() const;
 
 protected:
@@ -39,6 +43,8 @@ protected:
     void startSave() override;
 
 private:
+    ScheduleDialog(ApiClient api, const FreedSlot &slot, bool offered, QJsonObject waitlist, QWidget *parent);
+
     QCoro::Task<void> loadOptions();
     QCoro::Task<void> save();
     QCoro::Task<void> pickProvider();

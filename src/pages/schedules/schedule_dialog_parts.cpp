@@ -98,20 +98,18 @@ void guardWheel(QWidget *field)
     field->installEventFilter(new WheelGuard(field));
 }
 
-QCoro::Task<void> showHolidayShiftNotice(QWidget *parent, QJsonObject data)
+QCoro::Task<void> showScheduleNotice(QWidget *parent, QString objectName, QString messageName, QString title,
+                                     QString message)
 {
-    const std::optional<QString> message = holidayShiftMessage(data);
-    if (!message)
-        co_return;
     QPointer<QDialog> notice(new QDialog(parent));
-    notice->setObjectName(u"holidayShiftNotice"_s);
-    notice->setWindowTitle(u"Jadwal otomatis digeser"_s);
+    notice->setObjectName(objectName);
+    notice->setWindowTitle(title);
     notice->setModal(true);
     notice->setFixedWidth(460);
-    auto *title = Theme::headingLabel(u"Jadwal otomatis digeser"_s, 19, 900);
-    title->setObjectName(u"dialogTitle"_s);
-    auto *text = new QLabel(*message);
-    text->setObjectName(u"holidayShiftMessage"_s);
+    auto *heading = Theme::headingLabel(title, 19, 900);
+    heading->setObjectName(u"dialogTitle"_s);
+    auto *text = new QLabel(message);
+    text->setObjectName(messageName);
     text->setWordWrap(true);
     text->setFont(Theme::body(14, 500));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -122,17 +120,28 @@ QCoro::Task<void> showHolidayShiftNotice(QWidget *parent, QJsonObject data)
     auto *column = new QVBoxLayout(notice);
     column->setContentsMargins(24, 20, 24, 18);
     column->setSpacing(12);
-    auto *heading = new QHBoxLayout;
-    heading->setSpacing(10);
-    heading->addWidget(new Icons::IconLabel(Icons::EventAvailable, 26, Theme::Ink));
-    heading->addWidget(title, 1);
-    column->addLayout(heading);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(10);
+    top->addWidget(new Icons::IconLabel(Icons::EventAvailable, 26, Theme::Ink));
+    top->addWidget(heading, 1);
+    column->addLayout(top);
     column->addWidget(text);
     column->addWidget(ok, 0, Qt::AlignRight);
     ok->setFocus();
     co_await openAndWait(notice);
     if (notice)
         notice->deleteLater();
+}
+
+QCoro::Task<void> showHolidayShiftNotice(QWidget *parent, QJsonObject data)
+{
+    const std::optional<QString> message = holidayShiftMessage(data);
+    if (!message)
+        co_return;
+    QCoro::Task<void> telling =
+        showScheduleNotice(parent, u"holidayShiftNotice"_s, u"holidayShiftMessage"_s, u"Jadwal otomatis digeser"_s,
+                           *message);
+    co_await std::move(telling);
 }
 
 // ---- pickers -----------------------------------------------------------------------------------
@@ -329,6 +338,10 @@ QCoro::Task<void> ScheduleFormDialog::runSave(SaveRequest request, bool tellHoli
             if (!self)
                 co_return;
         }
+        QCoro::Task<void> telling = tellAnswer(data);
+        co_await std::move(telling);
+        if (!self)
+            co_return;
         setSaving(false);
         accept();
         co_return;
@@ -338,6 +351,11 @@ QCoro::Task<void> ScheduleFormDialog::runSave(SaveRequest request, bool tellHoli
         setError(::errorText(error));
     }
     setSaving(false);
+}
+
+QCoro::Task<void> ScheduleFormDialog::tellAnswer(QJsonObject)
+{
+    co_return;
 }
 
 void ScheduleFormDialog::setLoading(bool loading)

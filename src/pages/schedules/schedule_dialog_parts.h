@@ -47,6 +47,10 @@ QPlainTextEdit *textArea(const QString &objectName, const QString &accessibleNam
 // wheel scrolls the form under it.
 void guardWheel(QWidget *field);
 
+// A short modal notice with a title, the message (a label named messageName) and "OK"; completes
+// once it is closed.
+QCoro::Task<void> showScheduleNotice(QWidget *parent, QString objectName, QString messageName, QString title,
+                                     QString message);
 // The "Jadwal otomatis digeser" notice for a save answer's data, when the portal moved the date
 // off a holiday; completes once it is closed (at once when there is nothing to tell).
 QCoro::Task<void> showHolidayShiftNotice(QWidget *parent, QJsonObject data);
@@ -101,6 +105,8 @@ protected:
     // asked, and the dialog closes with Accepted; a failure shows the message and keeps the form.
     using SaveRequest = std::function<QCoro::Task<QJsonObject>()>;
     QCoro::Task<void> runSave(SaveRequest request, bool tellHolidayShift);
+    // What the dialog tells of a save's answer before it closes (after the holiday shift).
+    virtual QCoro::Task<void> tellAnswer(QJsonObject data);
 
     void setLoading(bool loading);
     void setSaving(bool saving);

@@ -2,6 +2,7 @@
 
 #include "core/api/api_exception.h"
 #include "core/api/api_number.h"
+#include "core/json/api_values.h"
 #include "core/state_error.h"
 #include "pages/schedules/schedule_values.h"
 
@@ -173,10 +174,7 @@ std::optional<QString> directScheduleProblem(bool hasPatient, const QString &ser
 
 qint64 archiveId(const QJsonValue &id)
 {
-    const std::optional<double> number = apiNumber(id);
-    if (!number || !std::isfinite(*number) || std::fabs(*number) > 9e15)
-        return 0;
-    return static_cast<qint64>(std::trunc(*number));
+    return apiInt(id, 0);
 }
 
 bool archiveAnswerVerified(const QJsonObject &data)

@@ -96,7 +96,7 @@ std::optional<QString> directScheduleProblem(bool hasPatient, const QString &ser
 bool archiveAnswerVerified(const QJsonObject &data);
 // The archive status confirms that the schedule is no longer among the active ones.
 bool archiveStatusVerified(const QJsonObject &data, qint64 scheduleId);
-// A record's id as the archive check reads it (apiNumber, truncated; 0 when absent).
+// A record's id as the archive check reads it (apiInt; 0 when absent or out of range).
 qint64 archiveId(const QJsonValue &id);
 
 // Archives one schedule with a reason and verifies twice that the portal did so; every failure,

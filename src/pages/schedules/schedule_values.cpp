@@ -2,6 +2,7 @@
 
 #include "core/api/api_number.h"
 #include "core/format/format.h"
+#include "core/json/api_values.h"
 #include "core/json/record_read.h"
 #include "core/state_error.h"
 
@@ -17,28 +18,19 @@ namespace schedules {
 
 namespace {
 
-// Whole numbers beyond this are no schedule value; they read as 0 rather than overflow.
-constexpr double largestWhole = 9.0e15;
-
-qint64 truncated(double number)
+// A whole number the portal sent (checked by apiInt), or none when it sent none, or one beyond
+// the range of a whole number.
+std::optional<qint64> wholeNumber(const QJsonValue &value)
 {
-    if (!std::isfinite(number) || std::fabs(number) > largestWhole)
-        return 0;
-    return static_cast<qint64>(std::trunc(number));
+    constexpr qint64 none = std::numeric_limits<qint64>::min();
+    const qint64 number = apiInt(value, none);
+    return number == none ? std::nullopt : std::optional(number);
 }
 
 // The portal sends its flags as booleans, numbers or words.
 bool readFlag(const QJsonValue &value)
 {
-    if (value.isBool())
-        return value.toBool();
-    if (value.isDouble())
-        return value.toDouble() != 0;
-    if (value.isString()) {
-        const QString word = value.toString().trimmed().toLower();
-        return word == u"true"_s || word == u"1"_s || word == u"yes"_s;
-    }
-    return false;
+    return apiBool(value);
 }
 
 const char16_t *const dayNames[] = {u"Senin", u"Selasa", u"Rabu", u"Kamis", u"Jumat", u"Sabtu", u"Minggu"};
@@ -55,7 +47,7 @@ QString replacementText(const QJsonObject &target)
 qint64 intValue(const QJsonValue &value)
 {
     if (value.isDouble())
-        return truncated(value.toDouble());
+        return apiInt(value, 0); // checked: a number beyond a whole number's range gives 0
     if (value.isNull() || value.isUndefined())
         return 0;
     bool ok = false;
@@ -68,15 +60,7 @@ std::optional<QJsonObject> findByInt(const QList<QJsonObject> &records, std::opt
     if (!id)
         return std::nullopt;
     for (const QJsonObject &record : records) {
-        const QJsonValue raw = record.value(u"id"_s);
-        std::optional<qint64> recordId;
-        if (raw.isDouble()) {
-            if (std::isfinite(raw.toDouble()))
-                recordId = truncated(raw.toDouble());
-        } else if (raw.isString() && !raw.toString().trimmed().isEmpty()) {
-            if (const std::optional<double> number = apiNumber(QJsonValue(raw.toString().trimmed())))
-                recordId = truncated(*number);
-        }
+        const std::optional<qint64> recordId = wholeNumber(record.value(u"id"_s));
         if (recordId && *recordId == *id)
             return record;
     }
@@ -287,8 +271,7 @@ QString providerLabel(const QJsonObject &provider)
 
 qint64 providerId(const QJsonObject &provider)
 {
-    const std::optional<double> number = apiNumber(provider.value(u"id"_s));
-    return number ? truncated(*number) : 0;
+    return apiInt(provider.value(u"id"_s), 0);
 }
 
 // ---- pickers ------------------------------------------------------------------------------------
@@ -364,13 +347,13 @@ SessionProgress sessionProgress(const QJsonObject &row)
 {
     if (readFlag(row.value(u"package_needs_followup"_s)))
         return {u"PAKET HABIS \u00B7 TINDAK LANJUT"_s, u"Paket habis, perlu tindak lanjut"_s, true};
-    const std::optional<double> number = apiNumber(row.value(u"session_no"_s));
-    if (!number || !std::isfinite(*number))
+    const std::optional<qint64> number = wholeNumber(row.value(u"session_no"_s));
+    if (!number)
         return {u"-"_s, u"Belum ada nomor sesi"_s, false};
-    const QString n = QString::number(truncated(*number));
-    const std::optional<double> target = apiNumber(row.value(u"session_target"_s));
-    if (target && std::isfinite(*target) && *target >= 1) {
-        const QString t = QString::number(truncated(*target));
+    const QString n = QString::number(*number);
+    const std::optional<qint64> target = wholeNumber(row.value(u"session_target"_s));
+    if (target && *target >= 1) {
+        const QString t = QString::number(*target);
         return {u"Sesi "_s + n + u'/' + t, u"Sesi "_s + n + u" dari "_s + t, false};
     }
     return {u"Sesi "_s + n, u"Sesi "_s + n, false};
@@ -540,6 +523,53 @@ std::optional<QString> holidayShiftMessage(const QJsonObject &data)
     text += u". Jadwal dipindahkan ke hari yang sama pada minggu berikutnya: "_s + fmtDate(shift.value(u"date"_s)) +
             u'.';
     return text;
+}
+
+// ---- the replacement after an absence -----------------------------------------------------------
+
+std::optional<QString> missingReplacementMessage(const QJsonObject &record, const QString &status,
+                                                 const QJsonObject &data)
+{
+    const QString note = valueText(data.value(u"replacement_note"_s)).trimmed();
+    if (!note.isEmpty() && note != u"-"_s)
+        return note;
+    const bool due = isAbsenceStatus(status) && intValue(record.value(u"schedule_plan_id"_s)) > 0 &&
+                     !record.value(u"rescheduled_to"_s).isObject();
+    if (!due || data.value(u"replacement"_s).isObject())
+        return std::nullopt;
+    return u"Jadwal pengganti otomatis belum dibuat oleh server. Buat jadwal pengganti secara manual bila pasien tetap mengikuti paket."_s;
+}
+
+// ---- a freed slot -------------------------------------------------------------------------------
+
+std::optional<FreedSlot> freedSlot(const QJsonObject &schedule, const QDateTime &now)
+{
+    FreedSlot slot;
+    slot.date = dateOf(schedule.value(u"schedule_date"_s));
+    slot.start = scheduleTime(schedule.value(u"start_time"_s), QTime());
+    slot.end = scheduleTime(schedule.value(u"end_time"_s), QTime());
+    if (!slot.date.isValid() || !slot.start.isValid() || !slot.end.isValid() || slot.end <= slot.start)
+        return std::nullopt;
+    // A slot that has begun can no longer be given to anyone.
+    if (QDateTime(slot.date, slot.start) <= now)
+        return std::nullopt;
+    const qint64 provider = intValue(schedule.value(u"therapist_employee_id"_s));
+    if (provider > 0)
+        slot.providerId = provider;
+    return slot;
+}
+
+std::optional<QJsonObject> waitingEntryFor(const QList<QJsonObject> &waitlist, const QJsonObject &schedule)
+{
+    const QString code = valueText(schedule.value(u"service_code"_s));
+    if (code.isEmpty())
+        return std::nullopt;
+    for (const QJsonObject &entry : waitlist) {
+        const QString status = valueText(entry.value(u"status"_s));
+        if ((status.isEmpty() || status == u"waiting"_s) && valueText(entry.value(u"service_code"_s)) == code)
+            return entry;
+    }
+    return std::nullopt;
 }
 
 } // namespace schedules

@@ -227,4 +227,30 @@ QString countText(int count);
 // portal did not move the date.
 std::optional<QString> holidayShiftMessage(const QJsonObject &data);
 
+// ---- the replacement after an absence -----------------------------------------------------------
+
+// What the status save of a meeting (the record as it was) tells when the absence it recorded got
+// no automatic replacement: the portal's "replacement_note", or, for an absence from a recurring
+// plan that had none and got none, that it must be made by hand. None when a replacement was
+// made or none was due.
+std::optional<QString> missingReplacementMessage(const QJsonObject &record, const QString &status,
+                                                 const QJsonObject &data);
+
+// ---- a freed slot -------------------------------------------------------------------------------
+
+// The place a schedule held, as the waitlist's schedule dialog takes it over.
+struct FreedSlot
+{
+    QDate date;
+    QTime start;
+    QTime end;
+    std::optional<qint64> providerId; // none when the schedule names no provider
+};
+// The slot of a schedule that was archived or moved away, while it still lies ahead (it starts
+// after now); none for a slot that has begun or passed, or whose date or hours cannot be read.
+std::optional<FreedSlot> freedSlot(const QJsonObject &schedule, const QDateTime &now);
+// The waiting entry that a freed slot of this service could take: the first one (oldest first)
+// whose service code equals the schedule's; none when nobody waits for it.
+std::optional<QJsonObject> waitingEntryFor(const QList<QJsonObject> &waitlist, const QJsonObject &schedule);
+
 } // namespace schedules

@@ -285,3 +285,23 @@ QCoro::Task<void> SchedulesModel::stageValidation(qint64 planId)
 {
     co_await stageExistingPlan(m_api, planId);
 }
+
+QCoro::Task<std::optional<SchedulesModel::FreedSlotOffer>> SchedulesModel::freedSlotOffer(QJsonObject freed)
+{
+    const std::optional<FreedSlot> slot = freedSlot(freed, now());
+    if (!slot)
+        co_return std::nullopt;
+    QPointer self(this);
+    try {
+        const ApiQuery query{{u"status"_s, u"waiting"_s}};
+        const QJsonObject answer = co_await m_api.get(waitlistPath, query);
+        if (!self)
+            co_return std::nullopt;
+        std::optional<QJsonObject> entry = waitingEntryFor(readRows(answerData(answer).value(u"rows"_s)), freed);
+        if (!entry)
+            co_return std::nullopt;
+        co_return FreedSlotOffer{std::move(*entry), *slot};
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}

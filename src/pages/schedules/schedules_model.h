@@ -104,6 +104,17 @@ public:
     // Hands a recurring plan to the validation queue; failures are raised.
     QCoro::Task<void> stageValidation(qint64 planId);
 
+    // A slot freed by an archived or moved schedule, and the patient first in line for its service.
+    struct FreedSlotOffer
+    {
+        QJsonObject entry;
+        schedules::FreedSlot slot;
+    };
+    // What to offer for the slot a schedule held: none when the slot has begun or passed (nobody
+    // can be booked into it), when nobody waits for its service, or when the waitlist cannot be
+    // read (the offer is a convenience; the change itself is done).
+    QCoro::Task<std::optional<FreedSlotOffer>> freedSlotOffer(QJsonObject freed);
+
 Q_SIGNALS:
     void changed();
 

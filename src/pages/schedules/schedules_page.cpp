@@ -581,31 +581,22 @@ QCoro::Task<void> SchedulesPage::runScheduleDialog(ScheduleAction action, QJsonO
 QCoro::Task<void> SchedulesPage::offerFreedSlot(QJsonObject freed)
 {
     QPointer self(this);
-    std::optional<QJsonObject> entry;
-    try {
-        const ApiQuery query{{u"status"_s, u"waiting"_s}};
-        const QJsonObject answer = co_await m_model->api().get(waitlistPath, query);
-        if (!self)
-            co_return;
-        entry = waitingEntryFor(readRows(answerData(answer).value(u"rows"_s)), freed);
-    } catch (const std::exception &) {
-        co_return; // the offer is a convenience; the change itself is done
-    }
-    if (!entry)
+    QCoro::Task<std::optional<SchedulesModel::FreedSlotOffer>> asked = m_model->freedSlotOffer(freed);
+    const std::optional<SchedulesModel::FreedSlotOffer> offer = co_await std::move(asked);
+    if (!self || !offer)
         co_return;
-    const QDate date = dateOf(freed.value(u"schedule_date"_s));
+    const QJsonObject &entry = offer->entry;
     const bool confirmed = co_await confirm(
         u"Slot kosong untuk pasien inden?"_s,
         u"Slot %1 pukul %2-%3 bersama %4 (%5) sekarang kosong. %6 (%7) menunggu layanan yang sama sejak %8. Jadwalkan sekarang?"_s
-            .arg(fmtDate(freed.value(u"schedule_date"_s)), shortClock(freed.value(u"start_time"_s)),
-                 shortClock(freed.value(u"end_time"_s)), compactName(freed.value(u"provider_name"_s)),
-                 compactName(freed.value(u"service_name"_s)), compactName(entry->value(u"patient_name_snapshot"_s)),
-                 compactName(entry->value(u"waitlist_code"_s)), fmtDate(entry->value(u"created_at"_s))),
+            .arg(fmtDate(freed.value(u"schedule_date"_s)), timeText(offer->slot.start), timeText(offer->slot.end),
+                 compactName(freed.value(u"provider_name"_s)), compactName(freed.value(u"service_name"_s)),
+                 compactName(entry.value(u"patient_name_snapshot"_s)), compactName(entry.value(u"waitlist_code"_s)),
+                 fmtDate(entry.value(u"created_at"_s))),
         u"Jadwalkan Inden"_s);
     if (!self || !confirmed)
         co_return;
-    QPointer<ScheduleDialog> dialog(
-        new ScheduleDialog(m_model->api(), date.isValid() ? date : m_model->selectedDate().date(), *entry, this));
+    QPointer<ScheduleDialog> dialog(new ScheduleDialog(m_model->api(), offer->slot, entry, this));
     const std::optional<int> result = co_await openAndWait(dialog);
     if (dialog)
         dialog->deleteLater();

@@ -79,3 +79,17 @@ QCoro::Task<void> StatusScheduleDialog::save()
 }
 
 } // namespace schedules
+
+namespace schedules {
+
+QCoro::Task<void> StatusScheduleDialog::tellAnswer(QJsonObject data)
+{
+    const std::optional<QString> message = missingReplacementMessage(m_record, m_status, data);
+    if (!message)
+        co_return;
+    QCoro::Task<void> telling = showScheduleNotice(this, u"replacementNotice"_s, u"replacementMessage"_s,
+                                                   u"Jadwal pengganti belum dibuat"_s, *message);
+    co_await std::move(telling);
+}
+
+} // namespace schedules

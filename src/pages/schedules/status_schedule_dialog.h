@@ -28,6 +28,8 @@ public:
 
 protected:
     void startSave() override;
+    // An absence that got no automatic replacement is told before the dialog closes.
+    QCoro::Task<void> tellAnswer(QJsonObject data) override;
 
 private:
     QCoro::Task<void> save();

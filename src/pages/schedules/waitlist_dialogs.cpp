@@ -32,19 +32,6 @@ QString blankOrDash(const QJsonValue &value)
 
 } // namespace
 
-std::optional<QJsonObject> waitingEntryFor(const QList<QJsonObject> &waitlist, const QJsonObject &schedule)
-{
-    const QString code = valueText(schedule.value(u"service_code"_s));
-    if (code.isEmpty())
-        return std::nullopt;
-    for (const QJsonObject &entry : waitlist) {
-        const QString status = valueText(entry.value(u"status"_s));
-        if ((status.isEmpty() || status == u"waiting"_s) && valueText(entry.value(u"service_code"_s)) == code)
-            return entry;
-    }
-    return std::nullopt;
-}
-
 // ---- add and edit -------------------------------------------------------------------------------
 
 WaitlistDialog::WaitlistDialog(ApiClient api, std::optional<QJsonObject> record, QWidget *parent)

@@ -81,8 +81,4 @@ private:
     QPlainTextEdit *m_reason;
 };
 
-// The waiting entry that a freed slot of this service could take: the first one (oldest first)
-// whose service code equals the schedule's; none when nobody waits for it.
-std::optional<QJsonObject> waitingEntryFor(const QList<QJsonObject> &waitlist, const QJsonObject &schedule);
-
 } // namespace schedules

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QUuid>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -130,7 +131,7 @@ private Q_SLOTS:
         for (QWidget *widget : QApplication::topLevelWidgets())
             if (qobject_cast<QDialog *>(widget))
                 widget->deleteLater();
-        QTest::qWait(10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_portal.reset();
     }
 
@@ -354,7 +355,120 @@ private Q_SLOTS:
         QCOMPARE(preview.clashes, 1);
     }
 
+    // A plan reaching a year without the official list: the holidays of that year are unknown.
+    void yearsWithoutAHolidayListAreNamed()
+    {
+        const QList<PlannedSession> sessions =
+            expandRecurringPlan(QDate(2027, 12, 20), {slot(1)}, 0, 4, {QDate(2027, 12, 27)});
+        QCOMPARE(sessions.last().date, QDate(2028, 1, 17));
+        QCOMPARE(yearsWithoutHolidayList(sessions, {2028, 2029}), QList<int>{2028});
+        QVERIFY(yearsWithoutHolidayList(sessions, {2026}).isEmpty());
+        QVERIFY(unlistedYearsText({}).isEmpty());
+        QVERIFY(unlistedYearsText({2028}).startsWith(u"Tahun 2028 belum memiliki daftar libur resmi"_s));
+        QVERIFY(unlistedYearsText({2028, 2029, 2030}).startsWith(u"Tahun 2028, 2029 dan 2030 belum"_s));
+    }
+
+    // The request key is a random UUID; it stays for a repeated attempt, and is new only when the
+    // plan changed after the portal refused the last one.
+    void theRequestKeyFollowsThePortalsAnswers()
+    {
+        RecurringRequestKey key;
+        const QString first = key.current();
+        QVERIFY(!QUuid::fromString(first).isNull());
+        QVERIFY(first != RecurringRequestKey().current());
+        QCOMPARE(key.keyFor("plan A"), first);
+        // No answer: the plan may have been made, so even a changed plan keeps the key (the
+        // portal then refuses the other plan instead of making it twice).
+        QCOMPARE(key.keyFor("plan B"), first);
+        key.refused();
+        QCOMPARE(key.keyFor("plan B"), first); // the same plan again after a refusal
+        key.refused();
+        const QString second = key.keyFor("plan C");
+        QVERIFY(second != first);
+        QVERIFY(!QUuid::fromString(second).isNull());
+        QCOMPARE(key.current(), second);
+    }
+
     // ---- the dialog against the portal ----------------------------------------------------------
+
+    void thePreviewSaysWhenAYearHasNoHolidayList_data()
+    {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("into a year without a list") << QDate(2027, 12, 20) << true;
+        QTest::newRow("within listed years") << QDate(2027, 11, 1) << false;
+    }
+    void thePreviewSaysWhenAYearHasNoHolidayList()
+    {
+        QFETCH(QDate, start);
+        QFETCH(bool, told);
+        m_portal->onGet(recurringEndpoint, ScriptedAnswer::json(answer(context())));
+        m_portal->scriptHandler("GET", schedulesEndpoint, [](const RecordedRequest &request) {
+            if (request.queryValue(u"mode"_s).value_or(QString()) != u"calendar"_s)
+                return ScriptedAnswer::json(answer(json(R"({"rows":[],"total":0,"page":1,"pages":1})")));
+            QJsonObject data{{u"holidays"_s, QJsonArray()}, {u"sunday_enabled"_s, false}};
+            data.insert(u"official_data_available"_s, request.queryValue(u"year"_s).value_or(QString()) != u"2028"_s);
+            return ScriptedAnswer::json(answer(data));
+        });
+        RecurringDialogInputs inputs;
+        inputs.startDate = start;
+        inputs.sundayEnabled = false;
+        inputs.patient = QJsonObject{{u"no_rm"_s, u"240004"_s}, {u"nama_pasien"_s, u"Salsa Kusuma"_s}};
+        inputs.serviceCode = u"TW01"_s;
+        RecurringScheduleDialog dialog(api(), inputs);
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.hasContext() && !dialog.isLoading(), 5000);
+        dialog.setSessions(u"0"_s, u"4"_s);
+        dialog.refreshPreviewNow();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isPreviewLoading() && dialog.preview().rows.size() == 4, 5000);
+        auto *notice = dialog.findChild<QLabel *>(u"previewHolidayNotice"_s);
+        QVERIFY(notice);
+        QCOMPARE(notice->isVisible(), told);
+        QCOMPARE(dialog.preview().unlistedYears, told ? QList<int>{2028} : QList<int>());
+        if (told)
+            QVERIFY2(notice->text().startsWith(u"Tahun 2028 belum memiliki daftar libur resmi"_s), qPrintable(notice->text()));
+    }
+
+    // The dialog sends a new key for a changed plan after a refusal, and keeps it after an attempt
+    // whose answer never came.
+    void theDialogsKeyChangesWithThePlanAfterARefusal()
+    {
+        m_portal->onGet(recurringEndpoint, ScriptedAnswer::json(answer(context())));
+        m_portal->scriptSequence(
+            "POST", recurringEndpoint,
+            {ScriptedAnswer::json(failure(u"schedule_conflict"_s, u"Jadwal Tetap bentrok pada 17 Mar 2026."_s), 409),
+             ScriptedAnswer::neverRespond(),
+             ScriptedAnswer::json(failure(u"schedule_conflict"_s, u"Jadwal Tetap bentrok pada 24 Mar 2026."_s), 409)});
+        RecurringDialogInputs inputs;
+        inputs.startDate = QDate(2026, 3, 16);
+        inputs.sundayEnabled = false;
+        inputs.patient = QJsonObject{{u"no_rm"_s, u"240004"_s}, {u"nama_pasien"_s, u"Salsa Kusuma"_s}};
+        inputs.serviceCode = u"TW01"_s;
+        RecurringScheduleDialog dialog(api(), inputs);
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.hasContext() && !dialog.isLoading(), 5000);
+        dialog.setSessions(u"0"_s, u"4"_s);
+        dialog.setSlotProvider(0, 1);
+        const auto save = [&dialog] {
+            QTRY_VERIFY(dialog.saveButton()->isEnabled());
+            QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog.isSaving(), 10000);
+        };
+        save(); // refused
+        dialog.setSessions(u"0"_s, u"5"_s);
+        save(); // no answer
+        QVERIFY(!errorOf(&dialog).isEmpty());
+        dialog.setSessions(u"0"_s, u"6"_s);
+        save(); // refused
+        QCOMPARE(errorOf(&dialog), u"Jadwal Tetap bentrok pada 24 Mar 2026."_s);
+        const QList<RecordedRequest> sent = planPosts();
+        QCOMPARE(sent.size(), 3);
+        const QString first = sent.at(0).jsonValue(u"request_key"_s).toString();
+        QVERIFY(!QUuid::fromString(first).isNull());
+        QVERIFY(sent.at(1).jsonValue(u"request_key"_s).toString() != first);
+        QCOMPARE(sent.at(2).jsonValue(u"request_key"_s), sent.at(1).jsonValue(u"request_key"_s));
+        QCOMPARE(sent.at(2).jsonValue(u"sessions_target"_s).toInt(), 6);
+    }
 
     void aContinuationReusesThePreviousPattern()
     {
@@ -402,7 +516,8 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog.saveButton()->isEnabled());
         QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
         QVERIFY(errorOf(&dialog).startsWith(u"Backend belum mendukung perpanjangan + draf validasi"_s));
-        QTest::qWait(50);
+        // Refused before sending: the dialog is not waiting for any answer.
+        QVERIFY(!dialog.isSaving());
         QVERIFY(planPosts().isEmpty());
     }
 

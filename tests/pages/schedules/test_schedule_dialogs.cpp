@@ -128,7 +128,7 @@ private Q_SLOTS:
         for (QWidget *widget : QApplication::topLevelWidgets())
             if (qobject_cast<QDialog *>(widget))
                 widget->deleteLater();
-        QTest::qWait(10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_portalHolder.reset();
     }
 
@@ -211,7 +211,8 @@ private Q_SLOTS:
         QTest::keyClicks(dialog.findChild<QPlainTextEdit *>(u"reasonInput"_s), u"   "_s);
         QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
         QCOMPARE(errorOf(&dialog), u"Alasan hapus inden wajib diisi."_s);
-        QTest::qWait(30);
+        // Refused before sending: the dialog is not waiting for any answer.
+        QVERIFY(!dialog.isSaving());
         QVERIFY(m_portal->requestsTo(waitlistEndpoint).isEmpty());
         QTest::keyClicks(dialog.findChild<QPlainTextEdit *>(u"reasonInput"_s), u"Sudah terjadwal di cabang lain"_s);
         QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
@@ -421,6 +422,73 @@ private Q_SLOTS:
                 R"({"action":"status","schedule_id":42,"status":"completed","status_note":"selesai lebih awal"})"));
     }
 
+    // An absence from a recurring plan that got no replacement is told before the dialog closes;
+    // one that got its replacement closes at once.
+    void anAbsenceWithoutReplacementIsTold_data()
+    {
+        QTest::addColumn<QJsonObject>("data");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("no week free")
+            << json(R"({"id":42,"status":"sick","replacement":null,
+                        "replacement_note":"Jadwal pengganti otomatis belum dibuat: tidak ada slot Senin yang kosong."})")
+            << u"Jadwal pengganti otomatis belum dibuat: tidak ada slot Senin yang kosong."_s;
+        QTest::newRow("replacement made")
+            << json(R"({"id":42,"status":"sick","replacement":{"id":77,"schedule_date":"2026-03-30"}})") << QString();
+    }
+    void anAbsenceWithoutReplacementIsTold()
+    {
+        QFETCH(QJsonObject, data);
+        QFETCH(QString, told);
+        m_portal->onPost(schedulesEndpoint, ScriptedAnswer::json(answer(data)));
+        StatusScheduleDialog dialog(api(), schedule(R"({"schedule_plan_id":7})"));
+        dialog.show();
+        auto *combo = dialog.findChild<QComboBox *>(u"statusCombo"_s);
+        combo->setCurrentIndex(combo->findData(u"sick"_s));
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+        if (told.isEmpty()) {
+            QTRY_VERIFY(!dialog.isVisible());
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QVERIFY(!visibleTopLevel(u"replacementNotice"_s));
+            return;
+        }
+        QWidget *notice = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (notice = visibleTopLevel(u"replacementNotice"_s)) != nullptr; }, 5000));
+        QCOMPARE(notice->findChild<QLabel *>(u"replacementMessage"_s)->text(), told);
+        QVERIFY(dialog.isVisible()); // the status dialog waits until the notice is read
+        QTest::mouseClick(notice->findChild<QPushButton *>(u"okButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    // Offered a freed slot, the waitlist's schedule form starts on its date, hours and provider.
+    void aFreedSlotFillsTheWaitlistForm_data()
+    {
+        QTest::addColumn<qint64>("provider");
+        QTest::addColumn<qint64>("kept"); // 0: none
+        QTest::newRow("an offered provider") << qint64(2) << qint64(2);
+        QTest::newRow("a provider no longer offered") << qint64(9) << qint64(0);
+    }
+    void aFreedSlotFillsTheWaitlistForm()
+    {
+        QFETCH(qint64, provider);
+        QFETCH(qint64, kept);
+        m_portal->onPost(schedulesEndpoint, ScriptedAnswer::json(answer({})));
+        const FreedSlot freed{QDate(2026, 3, 21), QTime(13, 0), QTime(14, 30), provider};
+        ScheduleDialog dialog(api(), freed, waitlistData().value(u"rows"_s)[0].toObject());
+        dialog.show();
+        QTRY_VERIFY(!dialog.isLoading());
+        QCOMPARE(dialog.day(), u"2026-03-21"_s);
+        QCOMPARE(dialog.start(), QTime(13, 0));
+        QCOMPARE(dialog.end(), QTime(14, 30));
+        QCOMPARE(dialog.providerId().value_or(0), kept);
+        if (!kept)
+            return;
+        QTest::mouseClick(dialog.saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(posts().last().body,
+                 QByteArray(R"({"waitlist_id":5,"provider_employee_id":2,"schedule_date":"2026-03-21","start_time":"13:00","end_time":"14:30","notes":""})"));
+    }
+
     void archiveIsAcceptedOnlyWhenBothChecksAgree_data()
     {
         QTest::addColumn<QByteArray>("answer");
@@ -553,7 +621,8 @@ private Q_SLOTS:
             visibleTopLevel(u"servicePickerDialog"_s)->findChild<QPushButton *>(u"closeButton"_s),
             Qt::LeftButton);
         QTRY_VERIFY(!visibleTopLevel(u"servicePickerDialog"_s));
-        QTest::qWait(20);
+        // The picker is gone once its choice, or its lack of one, was taken.
+        QTRY_VERIFY(!dialog.findChild<QWidget *>(u"servicePickerDialog"_s));
         QCOMPARE(dialog.serviceCode().value_or(QString()), u"0002"_s);
         QCOMPARE(dialog.findChild<TapField *>(u"serviceField"_s)->value(), u"0002 \u00B7 Okupasi Terapi"_s);
     }

@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace schedules;
 
@@ -229,6 +231,14 @@ private Q_SLOTS:
                                                 << u"Belum ada nomor sesi"_s << u"-"_s;
         QTest::newRow("session zero") << uR"({"session_no":0,"session_target":8})"_s << u"Sesi 0/8"_s
                                       << u"Sesi 0 dari 8"_s << u"-"_s;
+        // Beyond a whole number's range the number is unknown, never a wrapped one.
+        QTest::newRow("session beyond range") << uR"({"session_no":1e19,"session_target":8})"_s << u"-"_s
+                                              << u"Belum ada nomor sesi"_s << u"-"_s;
+        QTest::newRow("target beyond range") << uR"({"session_no":2,"session_target":-1e19})"_s << u"Sesi 2"_s
+                                             << u"Sesi 2"_s << u"2"_s;
+        QTest::newRow("flag as a word") << uR"({"session_no":9,"session_target":8,"package_needs_followup":"on"})"_s
+                                        << u"PAKET HABIS \u00B7 TINDAK LANJUT"_s << u"Paket habis, perlu tindak lanjut"_s
+                                        << u"9/8"_s;
         QTest::newRow("package used up")
             << uR"({"session_no":9,"session_target":8,"package_needs_followup":true})"_s
             << u"PAKET HABIS \u00B7 TINDAK LANJUT"_s << u"Paket habis, perlu tindak lanjut"_s << u"9/8"_s;
@@ -420,6 +430,76 @@ private Q_SLOTS:
         QVERIFY(!archiveStatusVerified(status(QJsonArray{42}, u"still_active"_s), 42));
         QCOMPARE(archiveId(u"42"_s), 42);
         QCOMPARE(archiveId(QJsonValue()), 0);
+        QCOMPARE(archiveId(1e19), 0);
+        QVERIFY(!findByInt({object(R"({"id":1e19})")}, std::numeric_limits<qint64>::min()));
+    }
+
+    // A slot freed by an archive or a move is offered only while it lies ahead, with its date,
+    // hours and provider.
+    void freedSlots_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<qint64>("provider"); // 0: none
+        QTest::newRow("later today") << uR"({"schedule_date":"2026-03-14","start_time":"13:00:00","end_time":"14:00:00","therapist_employee_id":"2"})"_s
+                                     << true << qint64(2);
+        QTest::newRow("a later day, no provider") << uR"({"schedule_date":"2026-03-16","start_time":"08:00","end_time":"09:00"})"_s
+                                                  << true << qint64(0);
+        QTest::newRow("earlier today") << uR"({"schedule_date":"2026-03-14","start_time":"08:00:00","end_time":"09:00:00","therapist_employee_id":1})"_s
+                                       << false << qint64(0);
+        QTest::newRow("begun") << uR"({"schedule_date":"2026-03-14","start_time":"10:00:00","end_time":"11:00:00","therapist_employee_id":1})"_s
+                               << false << qint64(0);
+        QTest::newRow("a past day") << uR"({"schedule_date":"2026-03-02","start_time":"15:00:00","end_time":"16:00:00","therapist_employee_id":1})"_s
+                                    << false << qint64(0);
+        QTest::newRow("no hours") << uR"({"schedule_date":"2026-03-16","start_time":null,"end_time":"09:00"})"_s << false
+                                  << qint64(0);
+    }
+    void freedSlots()
+    {
+        QFETCH(QString, row);
+        QFETCH(bool, offered);
+        QFETCH(qint64, provider);
+        const QJsonObject record = QJsonDocument::fromJson(row.toUtf8()).object();
+        const std::optional<FreedSlot> slot = freedSlot(record, QDateTime(QDate(2026, 3, 14), QTime(10, 30)));
+        QCOMPARE(slot.has_value(), offered);
+        if (!slot)
+            return;
+        QCOMPARE(slot->date, dateOf(record.value(u"schedule_date"_s)));
+        QCOMPARE(slot->start, scheduleTime(record.value(u"start_time"_s)));
+        QCOMPARE(slot->end, scheduleTime(record.value(u"end_time"_s)));
+        QCOMPARE(slot->providerId.value_or(0), provider);
+    }
+
+    // The status save tells when an absence got no replacement.
+    void missingReplacements_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("message");
+        const QString planned = uR"({"id":7,"schedule_plan_id":3})"_s;
+        const QString generic =
+            u"Jadwal pengganti otomatis belum dibuat oleh server. Buat jadwal pengganti secara manual bila pasien tetap mengikuti paket."_s;
+        QTest::newRow("the portal's reason") << planned << u"sick"_s
+                                             << uR"({"replacement":null,"replacement_note":"Jadwal pengganti otomatis belum dibuat: penuh."})"_s
+                                             << u"Jadwal pengganti otomatis belum dibuat: penuh."_s;
+        QTest::newRow("none made, no reason") << planned << u"permit"_s << uR"({"replacement":null})"_s << generic;
+        QTest::newRow("made") << planned << u"no_show"_s
+                              << uR"({"replacement":{"schedule_date":"2026-03-23"}})"_s << QString();
+        QTest::newRow("had one already") << uR"({"schedule_plan_id":3,"rescheduled_to":{"schedule_date":"2026-03-23"}})"_s
+                                         << u"permit"_s << uR"({"replacement":null})"_s << QString();
+        QTest::newRow("a one-off meeting") << uR"({"schedule_plan_id":0})"_s << u"sick"_s << uR"({"replacement":null})"_s
+                                           << QString();
+        QTest::newRow("attended") << planned << u"attended"_s << uR"({"replacement":null})"_s << QString();
+    }
+    void missingReplacements()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, status);
+        QFETCH(QString, answer);
+        QFETCH(QString, message);
+        const std::optional<QString> told = missingReplacementMessage(object(record.toUtf8()), status, object(answer.toUtf8()));
+        QCOMPARE(told.value_or(QString()), message);
     }
 
     void answerShapes()

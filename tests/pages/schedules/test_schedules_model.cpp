@@ -180,7 +180,9 @@ private Q_SLOTS:
         model->start();
         QVERIFY(waitLoaded(*model));
         QTRY_COMPARE(requestsOfMode(u"settings"_s).size(), 1);
-        QTest::qWait(50);
+        // Asked again and awaited: by its end the first failure has been read as well.
+        QVERIFY(runTask(model->loadScheduleSettings(), 10s).ok());
+        QCOMPARE(requestsOfMode(u"settings"_s).size(), 2);
         QVERIFY(model->sundayEnabled());
         QCOMPARE(model->errorMessage(), QString());
     }
@@ -335,7 +337,9 @@ private Q_SLOTS:
         model->changeCalendarMonth(+2);
         QTRY_VERIFY(!model->isLoading());
         QCOMPARE(model->scheduleCounts(), (QHash<QString, int>{{u"2026-04-01"_s, 3}}));
-        QTest::qWait(600); // February's answer has arrived by now and changed nothing
+        // February's answer goes out; one more round trip, and it has been read and dropped.
+        QVERIFY(m_portal->waitForAnswers(m_portal->answersSent() + 1));
+        QVERIFY(runTask(model->loadScheduleSettings(), 10s).ok());
         QCOMPARE(model->scheduleCounts(), (QHash<QString, int>{{u"2026-04-01"_s, 3}}));
         QVERIFY(!model->isLoading());
         QCOMPARE(model->day(), u"2026-04-01"_s);
@@ -346,9 +350,13 @@ private Q_SLOTS:
         answerMode(QString(), ScriptedAnswer::json(answer(dailyData())).withDelay(300ms));
         auto model = makeModel();
         model->reload();
+        const qsizetype sent = m_portal->answersSent();
         model->setMode(SchedulesModel::Mode::Calendar);
         QVERIFY(waitLoaded(*model));
-        QTest::qWait(450);
+        // The daily list's late answer goes out after the calendar's; one more round trip, and it
+        // has been read and dropped.
+        QVERIFY(m_portal->waitForAnswers(sent + 2));
+        QVERIFY(runTask(model->loadScheduleSettings(), 10s).ok());
         QVERIFY(model->dailyRows().isEmpty());
         QVERIFY(!model->isLoading());
         QCOMPARE(model->mode(), SchedulesModel::Mode::Calendar);
@@ -361,7 +369,42 @@ private Q_SLOTS:
         model->start();
         QVERIFY(m_portal->waitForRequests(2));
         model.reset();
-        QTest::qWait(350); // the answers arrive for a model that is gone
+        // The answers go out to a model that is gone; another model's round trip, and they have
+        // been read.
+        QVERIFY(m_portal->waitForAnswers(2));
+        auto other = makeModel();
+        QVERIFY(runTask(other->loadScheduleSettings(), 10s).ok());
+    }
+
+    // A freed slot is offered while it lies ahead, to the patient first in line for its service,
+    // with its date, hours and provider; a slot that has begun is not even looked up.
+    void aFreedSlotIsOfferedOnlyAhead_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("later today") << u"13:00:00"_s << true;
+        QTest::newRow("earlier today") << u"08:00:00"_s << false;
+    }
+    void aFreedSlotIsOfferedOnlyAhead()
+    {
+        QFETCH(QString, start);
+        QFETCH(bool, offered);
+        auto model = makeModel();
+        QJsonObject freed = dailyData().value(u"rows"_s)[0].toObject();
+        freed.insert(u"start_time"_s, start);
+        freed.insert(u"end_time"_s, u"14:00:00"_s);
+        const auto asked = runTask(model->freedSlotOffer(freed), 10s);
+        QVERIFY(asked.ok());
+        const std::optional<SchedulesModel::FreedSlotOffer> &offer = *asked.value;
+        QCOMPARE(offer.has_value(), offered);
+        QCOMPARE(m_portal->requestsTo(waitlistEndpoint).size(), offered ? 1 : 0);
+        if (!offered)
+            return;
+        QCOMPARE(offer->entry.value(u"waitlist_code"_s).toString(), u"IND-2603-0005"_s);
+        QCOMPARE(offer->slot.date, QDate(2026, 3, 14));
+        QCOMPARE(offer->slot.start, QTime(13, 0));
+        QCOMPARE(offer->slot.end, QTime(14, 0));
+        QCOMPARE(offer->slot.providerId.value_or(0), qint64(1));
     }
 
     void stagingSendsThePlan()

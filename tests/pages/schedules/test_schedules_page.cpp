@@ -4,6 +4,7 @@
 
 #include "pages/schedules/calendar_month_view.h"
 #include "pages/schedules/recurring_schedule_dialog.h"
+#include "pages/schedules/schedule_dialog.h"
 #include "pages/schedules/schedule_dialog_parts.h"
 #include "pages/schedules/schedule_table.h"
 #include "pages/schedules/schedules_page.h"
@@ -79,13 +80,14 @@ class TestSchedulesPage : public QObject
 
     std::unique_ptr<ScriptedPortal> m_portal;
     QHash<QString, ScriptedAnswer> m_answers;
+    QDateTime m_now = fixedNow;
 
     std::unique_ptr<SchedulesPage> openPage()
     {
         ApiClientOptions options;
         options.responseStartTimeout = 3s;
         auto page = std::make_unique<SchedulesPage>(ApiClient(m_portal->baseUrl(), u"token"_s, options),
-                                                    [] { return fixedNow; });
+                                                    [now = m_now] { return now; });
         page->resize(1440, 900);
         page->show();
         if (!QTest::qWaitFor([&] { return !page->model()->isLoading(); }, 5000))
@@ -106,6 +108,7 @@ private Q_SLOTS:
         m_portal = std::make_unique<ScriptedPortal>();
         QVERIFY(m_portal->isListening());
         m_answers.clear();
+        m_now = fixedNow;
         m_answers.insert(QString(), ScriptedAnswer::json(answer(dailyData())));
         m_answers.insert(u"settings"_s, ScriptedAnswer::json(answer(json(R"({"sunday_enabled":false})"))));
         m_answers.insert(u"patients"_s, ScriptedAnswer::json(answer(patientsPage(1, 2, 240001, 10, 14))));
@@ -216,8 +219,21 @@ private Q_SLOTS:
         QVERIFY(opens(u"deleteWaitlistDialog"_s));
     }
 
+    // The archived 08:00 meeting's slot is offered to the patient waiting for its service while it
+    // lies ahead, and the waitlist's form starts on its date, hours and provider; once it has
+    // passed, nobody is offered it.
+    void aFreedSlotIsOfferedToAWaitingPatient_data()
+    {
+        QTest::addColumn<QTime>("now");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("before the slot") << QTime(7, 15) << true;
+        QTest::newRow("after the slot") << QTime(10, 30) << false;
+    }
     void aFreedSlotIsOfferedToAWaitingPatient()
     {
+        QFETCH(QTime, now);
+        QFETCH(bool, offered);
+        m_now = QDateTime(fixedNow.date(), now);
         m_portal->onPost(schedulesEndpoint,
                          ScriptedAnswer::json(answer({{u"deleted"_s, true}, {u"archived"_s, true},
                                                       {u"archive_api_version"_s, u"1.0.11"_s}, {u"deleted_count"_s, 1},
@@ -226,22 +242,38 @@ private Q_SLOTS:
                          ScriptedAnswer::json(answer({{u"archive_api_version"_s, u"1.0.11"_s},
                                                       {u"verification"_s, u"not_in_active_schedule"_s},
                                                       {u"archived_ids"_s, QJsonArray{41}}})));
+        m_portal->onGet(optionsEndpoint, ScriptedAnswer::json(answer(optionsData())));
         auto page = openPage();
         QVERIFY(page);
-        // The Terapi Wicara meeting of 08:00 goes; Naura waits for Terapi Wicara.
+        // The Terapi Wicara meeting of 08:00 with Ayu goes; Naura waits for Terapi Wicara.
         page->runScheduleAction(ScheduleAction::Delete, page->model()->dailyRows().first());
         QWidget *dialog = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (dialog = visibleTopLevel(u"deleteScheduleDialog"_s)) != nullptr; }, 3000));
         QTest::keyClicks(dialog->findChild<QPlainTextEdit *>(), u"Salah input jadwal"_s);
         QTest::mouseClick(static_cast<ScheduleFormDialog *>(dialog)->saveButton(), Qt::LeftButton);
+        if (!offered) {
+            // Told of the archive and reloaded: the offer was decided then, without asking anyone.
+            QTRY_COMPARE(noticeText(page.get()), u"Jadwal salah berhasil diarsipkan; histori klinis tetap tersimpan."_s);
+            QTRY_VERIFY(!page->model()->isLoading());
+            QVERIFY(m_portal->requestsTo(waitlistEndpoint).isEmpty());
+            QVERIFY(!visibleTopLevel(u"confirmDialog"_s));
+            return;
+        }
         QWidget *offer = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (offer = visibleTopLevel(u"confirmDialog"_s)) != nullptr; }, 5000));
         const QString text = static_cast<QMessageBox *>(offer)->informativeText();
         QVERIFY2(text.contains(u"14 Mar 2026 pukul 08:00-09:00"_s) && text.contains(u"Naura Putri (IND-2603-0005)"_s),
                  qPrintable(text));
         QTest::mouseClick(offer->findChild<QPushButton *>(u"confirmButton"_s), Qt::LeftButton);
-        QWidget *schedule = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (schedule = visibleTopLevel(u"waitlistScheduleDialog"_s)) != nullptr; }, 3000));
+        ScheduleDialog *schedule = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (schedule = static_cast<ScheduleDialog *>(visibleTopLevel(u"waitlistScheduleDialog"_s))) != nullptr; },
+            3000));
+        QTRY_VERIFY(!schedule->isLoading());
+        QCOMPARE(schedule->day(), u"2026-03-14"_s);
+        QCOMPARE(schedule->start(), QTime(8, 0));
+        QCOMPARE(schedule->end(), QTime(9, 0));
+        QCOMPARE(schedule->providerId().value_or(0), qint64(1));
         schedule->close();
     }
 
@@ -275,8 +307,9 @@ private Q_SLOTS:
         QTest::mouseClick(box->findChild<QPushButton *>(u"confirmButton"_s), Qt::LeftButton);
         QTRY_COMPARE(noticeText(page.get()),
                      u"Tidak dapat memasukkan ke validasi: Pola sudah terkait data aktif."_s);
-        QTest::qWait(100);
-        QCOMPARE(int(m_portal->requestsTo(schedulesEndpoint).size()), loads + 1); // no reload after a refusal
+        // No reload after a refusal: it would have begun with the notice.
+        QVERIFY(!page->model()->isLoading());
+        QCOMPARE(int(m_portal->requestsTo(schedulesEndpoint).size()), loads + 1);
     }
 
     void theCalendarOpensADay()
