@@ -94,7 +94,7 @@ QList<RecurringSlotDraft> slotsFromPattern(const QJsonObject &previous, bool sun
         if (!entry.isObject())
             continue;
         const QJsonObject slot = entry.toObject();
-        const int weekday = int(wholeOf(slot.value(u"weekday"_s)).value_or(0));
+        const qint64 weekday = wholeOf(slot.value(u"weekday"_s)).value_or(0);
         const QJsonValue code = slot.value(u"component_service_code"_s);
         const QString component = code.isString() ? code.toString()
                                   : code.isDouble() ? QString::number(code.toDouble())
@@ -102,7 +102,7 @@ QList<RecurringSlotDraft> slotsFromPattern(const QJsonObject &previous, bool sun
         if (weekday < 1 || weekday > 7 || (weekday == 7 && !sundayEnabled) || component.isEmpty())
             continue;
         RecurringSlotDraft draft;
-        draft.weekday = weekday;
+        draft.weekday = int(weekday);
         draft.componentServiceCode = component;
         draft.providerId = wholeOf(slot.value(u"provider_employee_id"_s));
         draft.start = readRecurringTime(slot.value(u"start_time"_s), QTime(8, 0));

@@ -147,11 +147,13 @@ private Q_SLOTS:
                                        {u"start_time"_s, weekday == 1 ? u"25:00"_s : u"8:5"_s},
                                        {u"end_time"_s, u"x"_s}});
         entries.append(QJsonObject{{u"weekday"_s, 1}, {u"component_service_code"_s, u"TW01"_s}});
+        // A weekday beyond the range of an int is no Monday.
+        entries.insert(1, QJsonObject{{u"weekday"_s, 4294967297.0}, {u"component_service_code"_s, u"TW01"_s}});
         const QList<RecurringSlotDraft> off = slotsFromPattern({{u"slots"_s, entries}}, false);
         QList<int> days;
         for (const RecurringSlotDraft &made : off)
             days.append(made.weekday);
-        // Weekdays 0 and 8, the empty component and the Sunday are left out; six at most.
+        // Weekdays 0, 8 and 2^32 + 1, the empty component and the Sunday are left out; six at most.
         QCOMPARE(days, (QList<int>{1, 2, 4, 5, 6, 1}));
         QCOMPARE(off.first().start, QTime(8, 0)); // 25:00 falls back
         QCOMPARE(off.at(1).start, QTime(8, 5));   // 8:5 reads as 08:05
