@@ -17,7 +17,9 @@ struct PortalHttpLimits
     qint64 maxBodyBytes = 1024 * 1024; // a larger Content-Length is refused before the body is read
     qint64 maxHeaderBytes = 32 * 1024; // request line and headers together
     int headerTimeoutMs = 10'000;      // from the first byte of a request to the end of its headers
-    int idleTimeoutMs = 60'000;        // a kept-alive connection without a request, or a stalled body
+    // A kept-alive connection without a request, a stalled body, or answers left unread (also
+    // the last one, after which the connection is being closed).
+    int idleTimeoutMs = 60'000;
     // Answers written but not yet taken by the client: beyond this, its next requests wait until
     // it reads, and a client that stops reading for the idle time is dropped.
     qint64 maxUnsentAnswerBytes = 1024 * 1024;
