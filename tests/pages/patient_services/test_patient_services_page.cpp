@@ -417,6 +417,27 @@ private Q_SLOTS:
                     .contains(R"("service_price_snapshot":200000,)"));
     }
 
+    // A payment the portal has already used for another package is refused there; the form shows
+    // why and keeps what was typed.
+    void validationShowsThePortalsRefusal()
+    {
+        const QString message = u"Pembayaran invoice INV-1 (Rp 200.000) sudah dipakai untuk memvalidasi "
+                                "Paket Fisioterapi Anak 4 Sesi Paket 1 sebesar Rp 200.000."_s;
+        m_portal->onPost(u"/api/v1/ms/patient-service-validations.php"_s,
+                         ScriptedAnswer::json(QJsonObject{{u"ok"_s, false},
+                                                          {u"error"_s, u"invoice_payment_used"_s},
+                                                          {u"message"_s, message}},
+                                              409));
+        ValidationDialog dialog(client(), json(R"({"validation_id": 8, "service_price_snapshot": 680000})"));
+        dialog.paidField()->setText(u"200000"_s);
+        dialog.invoiceField()->setText(u"1"_s);
+        dialog.show();
+        QVERIFY(runTask(dialog.confirm(), 5s).ok());
+        QCOMPARE(dialog.errorText(), message);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.paidField()->text(), u"200000"_s);
+    }
+
     void validationNeedsOkTrue()
     {
         m_portal->scriptSequence("POST", u"/api/v1/ms/patient-service-validations.php"_s,
