@@ -3,7 +3,8 @@
 // recorded until the package reaches its target (the row turns yellow and the banner counts it),
 // the session history listing those visits, graduation requested and seen pending, a package
 // continued (the recurring dialog's hand-over), and the editor. Then, on a clinic-scale portal,
-// how long a group's page takes to fill and that quick switching shows only the last group.
+// that each group's page fills with its records and that quick switching shows only the last
+// group (how soon a page fills is measured by bench_patient_services).
 // With NOLVARI_SHOTS_DIR set, every step is also saved there as a picture.
 
 #include "app/nolvari_zadeduduro_app.h"
@@ -27,7 +28,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -192,8 +192,10 @@ private Q_SLOTS:
         QTest::mouseClick(validate, Qt::LeftButton);
         ValidationDialog *validation = nullptr;
         QTRY_VERIFY((validation = visibleTopLevel<ValidationDialog>(u"validationDialog"_s)));
-        // The ledger's payment is proposed; without its invoice it cannot be confirmed.
-        QCOMPARE(validation->paidField()->text(), QString::number(paid));
+        // The draft holds no payment of its own: the cashier's figure is typed, and without its
+        // invoice it cannot be confirmed.
+        QCOMPARE(validation->paidField()->text(), QString());
+        QTest::keyClicks(validation->paidField(), QString::number(paid));
         QTest::mouseClick(validation->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(validation->errorText(),
                      u"Masukkan ID invoice kasir untuk pembayaran yang sudah terjadi."_s);
@@ -360,8 +362,9 @@ private Q_SLOTS:
         editor->reject();
     }
 
-    // A busy clinic's portal: each group's page, from the request to the filled table, and quick
-    // switching.
+    // A busy clinic's portal: each group's page fills the table with that group's records, and
+    // quick switching shows only the last group. How soon a page fills is timed in
+    // bench_patient_services.
     void largeClinicGroups()
     {
         DemoPortal portal;
@@ -381,47 +384,36 @@ private Q_SLOTS:
         QVERIFY(page);
         QTRY_VERIFY_WITH_TIMEOUT(!page->model()->isLoading(), 20000);
 
-        // The time from the answer to the filled page: the whole load, less what the portal
-        // itself took for the same request (timed apart, in-process).
-        const QString token = controller.api().accessToken();
+        // What each group holds at clinic scale, as the portal stores it, and how its rows read.
+        const QHash<QString, QString> stored = {{u"validation"_s, u"validation"_s},
+                                                {u"active"_s, u"active"_s},
+                                                {u"graduated"_s, u"graduated"_s},
+                                                {u"stopped"_s, u"stopped"_s},
+                                                {u"history"_s, u"completed"_s}};
+        const QHash<QString, QStringList> labels = {{u"validation"_s, {u"VALIDATION"_s}},
+                                                    {u"active"_s, {u"AKTIF"_s, u"SESI HABIS"_s}},
+                                                    {u"graduated"_s, {u"LULUS"_s}},
+                                                    {u"stopped"_s, {u"BERHENTI"_s}},
+                                                    {u"history"_s, {u"ARSIP PAKET"_s, u"SELESAI"_s}}};
         for (const QString &group :
              {u"validation"_s, u"active"_s, u"graduated"_s, u"stopped"_s, u"history"_s}) {
-            PortalRequest request;
-            request.method = u"GET"_s;
-            request.path = group == u"validation"_s ? u"/api/v1/ms/patient-service-validations.php"_s
-                                                    : u"/api/v1/ms/patient-services.php"_s;
-            request.headers.insert("authorization", "Bearer " + token.toUtf8());
-            for (const auto &[key, value] : {std::pair(u"status"_s, group), std::pair(u"page"_s, u"3"_s),
-                                             std::pair(u"limit"_s, u"20"_s), std::pair(u"q"_s, QString())})
-                request.query.addQueryItem(key, value);
             chooseGroup(page, group);
-            QList<qint64> server;
-            QList<qint64> total;
-            for (int round = 0; round < 5; ++round) {
-                QElapsedTimer timer;
-                timer.start();
-                const PortalReply reply = portal.handle(request);
-                server.append(timer.nsecsElapsed() / 1000);
-                QCOMPARE(reply.status, 200);
-                timer.restart();
-                QCoro::Task<void> load = page->model()->load(3);
-                QVERIFY(runTask(std::move(load), 10s).ok());
-                QApplication::processEvents();
-                total.append(timer.nsecsElapsed() / 1000);
-                QCOMPARE(page->model()->rows().size(), 20);
-                QCOMPARE(page->table()->model()->rowCount(), 20);
+            const qint64 expected =
+                portal.database()
+                    .scalar(u"SELECT count(*) FROM patient_services WHERE status = ?"_s, {stored.value(group)})
+                    .toLongLong();
+            QVERIFY2(expected > 60, qPrintable(group));
+            QCoro::Task<void> load = page->model()->load(3);
+            QVERIFY(runTask(std::move(load), 10s).ok());
+            QVERIFY2(page->model()->errorMessage().isEmpty(), qPrintable(page->model()->errorMessage()));
+            QCOMPARE(page->model()->total(), expected);
+            QCOMPARE(page->model()->page(), 3);
+            QCOMPARE(page->model()->rows().size(), 20);
+            QCOMPARE(page->table()->model()->rowCount(), 20);
+            for (int row = 0; row < 20; ++row) {
+                const QString label = page->table()->model()->index(row, 7).data().toString();
+                QVERIFY2(labels.value(group).contains(label), qPrintable(group + u": "_s + label));
             }
-            std::sort(server.begin(), server.end());
-            std::sort(total.begin(), total.end());
-            // The figure includes the local HTTP exchange, so it is an upper bound of the page's own
-            // work. The check takes the best of five: the machine is shared with other builds.
-            const qint64 fill = total.at(2) - server.at(2);
-            const qint64 best = total.first() - server.first();
-            qInfo(
-                "Group %s (%lld records): portal %lld us, request to filled page %lld us, fill after answer "
-                "about %lld us (medians of 5; best %lld us)",
-                qPrintable(group), page->model()->total(), server.at(2), total.at(2), fill, best);
-            QVERIFY2(best < 100'000, qPrintable(u"%1 us"_s.arg(best)));
         }
         shot(&root, u"15-large-history"_s);
 
@@ -430,7 +422,8 @@ private Q_SLOTS:
             QTest::mouseClick(page->findChild<QPushButton *>(u"group_"_s + group), Qt::LeftButton);
         QTest::mouseClick(page->findChild<QPushButton *>(u"group_graduated"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!page->model()->isLoading(), 10000);
-        QTest::qWait(500); // let any earlier answer arrive
+        // Every earlier answer has arrived: each exchange closes its connection once read.
+        QTRY_COMPARE_WITH_TIMEOUT(portal.activeConnections(), 0, 10000);
         QCOMPARE(page->model()->statusFilter(), u"graduated"_s);
         for (const QJsonObject &row : page->model()->rows())
             QCOMPARE(row.value(u"follow_up_state"_s).toString(), u"graduated"_s);
