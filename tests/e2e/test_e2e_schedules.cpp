@@ -277,15 +277,22 @@ private Q_SLOTS:
         QCOMPARE(page.findChild<QLabel *>(u"monthTitle"_s)->text(), u"Maret 2026"_s);
         QVERIFY(cell(19).holiday);
 
-        // Ten months on, quickly: only January 2027's answer is drawn, with its notice.
+        // Ten months on, quickly: only January 2027's answer is drawn; next year's list is there.
         for (int i = 0; i < 10; ++i)
             QTest::mouseClick(page.findChild<QPushButton *>(u"nextMonthButton"_s), Qt::LeftButton);
         QVERIFY(loaded(page));
         QCOMPARE(page.findChild<QLabel *>(u"monthTitle"_s)->text(), u"Januari 2027"_s);
-        QVERIFY(page.findChild<QLabel *>(u"officialDataNotice"_s)->isVisible());
-        QVERIFY(page.findChild<QLabel *>(u"officialDataNotice"_s)->text().contains(u"untuk 2027 belum tersedia"_s));
+        QVERIFY(!page.findChild<QLabel *>(u"officialDataNotice"_s)->isVisible());
+        QVERIFY(cell(1).holiday);
         QCOMPARE(calendar->grid().month, 1);
         shot(&page, u"04-kalender-januari-2027"_s);
+        // A year on, the list has not come out yet: the notice says so.
+        for (int i = 0; i < 12; ++i)
+            QTest::mouseClick(page.findChild<QPushButton *>(u"nextMonthButton"_s), Qt::LeftButton);
+        QVERIFY(loaded(page));
+        QCOMPARE(page.findChild<QLabel *>(u"monthTitle"_s)->text(), u"Januari 2028"_s);
+        QVERIFY(page.findChild<QLabel *>(u"officialDataNotice"_s)->isVisible());
+        QVERIFY(page.findChild<QLabel *>(u"officialDataNotice"_s)->text().contains(u"untuk 2028 belum tersedia"_s));
 
         // A day of the calendar opens its daily list.
         page.model()->openCalendarDate(QDate(2026, 3, 16));
