@@ -163,7 +163,7 @@ private Q_SLOTS:
             m_controller->api().post(u"/api/v1/ms/cashier.php"_s,
                                      QJsonObject{{u"action"_s, u"checkout"_s},
                                                  {u"no_rm"_s, u"240030"_s},
-                                                 {u"items"_s, QJsonArray{QJsonObject{{u"service_code"_s, u"ED01"_s}}}},
+                                                 {u"items"_s, QJsonArray{QJsonObject{{u"service_code"_s, u"ED01"_s}, {u"quantity"_s, 1}}}},
                                                  {u"transaction_type"_s, u"CICILAN"_s},
                                                  {u"due_at"_s, QDate::currentDate().addDays(14).toString(Qt::ISODate)},
                                                  {u"payments"_s, QJsonArray()}}),

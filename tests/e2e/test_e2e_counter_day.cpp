@@ -59,6 +59,7 @@ public:
 
     QString baseUrl() const { return u"http://127.0.0.1:%1"_s.arg(m_server.serverPort()); }
     bool isListening() const { return m_server.isListening(); }
+    QString errorString() const { return m_server.errorString(); }
 
     bool dropCheckoutAnswers = false;
     int droppedAnswers = 0;
@@ -223,7 +224,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(m_portal.start(options, &error), qPrintable(error));
         m_proxy = std::make_unique<DroppingProxy>(m_portal.port());
-        QVERIFY(m_proxy->isListening());
+        QVERIFY2(m_proxy->isListening(), qPrintable(m_proxy->errorString()));
     }
 
     void cleanupTestCase() { PrintService::setCurrent(nullptr); }

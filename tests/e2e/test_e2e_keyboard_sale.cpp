@@ -217,7 +217,7 @@ private Q_SLOTS:
         audit(change, "change confirmation");
         change->reject();
         QTRY_VERIFY(!visibleWindow<ChangeConfirmDialog>());
-        QTest::qWait(50); // the declined checkout ends from the event loop
+        QCoreApplication::processEvents(); // the declined checkout ends from the event loop
         page->model()->editPaymentAmount(0, Cashier::totalAsAmount(page->model()->displayedTotal()));
         page->findChild<QPushButton *>(u"checkoutButton"_s)->click();
         CheckoutSuccessDialog *success = nullptr;

@@ -28,7 +28,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -197,13 +196,9 @@ private Q_SLOTS:
         QApplication::setActiveWindow(&root);
         QTRY_COMPARE(QApplication::focusWidget(), scan);
 
-        QElapsedTimer typing;
-        typing.start();
+        // How fast the field takes a scanner's keys is measured in bench_visits_scan.
         QTest::keyClicks(QApplication::focusWidget(), payload);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        const qint64 typedMs = typing.elapsed();
-        qInfo("Scanner input: %lld characters and Enter in %lld ms", qint64(payload.size() + 1), typedMs);
-        QVERIFY2(typedMs < 50, qPrintable(u"%1 ms"_s.arg(typedMs)));
 
         RmVisitRegistrationDialog *confirm = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
