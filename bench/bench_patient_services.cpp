@@ -96,8 +96,8 @@ bool setUp()
             .toString();
     if (fixture->token.isEmpty())
         return false;
-    fixture->page =
-        std::make_unique<PatientServicesPage>(ApiClient(fixture->portal->baseUrl().toString(), fixture->token));
+    fixture->page = std::make_unique<PatientServicesPage>(
+        ApiClient(fixture->portal->baseUrl().toString(), fixture->token));
     fixture->page->resize(1440, 900);
     fixture->page->show();
     return waitUntilLoaded(-1);
@@ -151,11 +151,7 @@ void BM_GroupPageFill(benchmark::State &state)
     state.counters["portal_us"] = benchmark::Counter(portalUs, benchmark::Counter::kAvgIterations);
     state.counters["records"] = double(model->total());
 }
-BENCHMARK(BM_GroupPageFill)
-    ->DenseRange(0, 4)
-    ->UseManualTime()
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupPageFill)->DenseRange(0, 4)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

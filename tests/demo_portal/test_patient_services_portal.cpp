@@ -274,8 +274,8 @@ private Q_SLOTS:
         QTest::newRow("a cent over") << 200000.0 << QJsonValue(200000.01) << 422 << 0.0;
         QTest::newRow("forty cents short, as text") << 200000.0 << QJsonValue(u"199999.60"_s) << 422 << 0.0;
         QTest::newRow("the same") << 200000.0 << QJsonValue(200000) << 200 << 200000.0;
-        QTest::newRow("the same, as text with cents") << 200000.0 << QJsonValue(u"200000.00"_s) << 200
-                                                      << 200000.0;
+        QTest::newRow("the same, as text with cents")
+            << 200000.0 << QJsonValue(u"200000.00"_s) << 200 << 200000.0;
         QTest::newRow("inside half a cent") << 200000.0 << QJsonValue(200000.004) << 200 << 200000.0;
         QTest::newRow("a payment with cents") << 199999.6 << QJsonValue(u"199999.60"_s) << 200 << 199999.6;
     }
@@ -330,7 +330,8 @@ private Q_SLOTS:
         reply = m_call->post(servicesPath, create, m_owner);
         QCOMPARE(reply.status, 200);
         const qint64 later = reply.body.value(u"data"_s).toObject().value(u"id"_s).toInteger();
-        QCOMPARE(edit(later, {{u"package_no"_s, 2}}).body.value(u"error"_s).toString(), u"package_no_taken"_s);
+        QCOMPARE(edit(later, {{u"package_no"_s, 2}}).body.value(u"error"_s).toString(),
+                 u"package_no_taken"_s);
         QCOMPARE(edit(later, {{u"package_no"_s, 3}}).status, 200); // its own number is not taken
 
         const qint64 before = sessionsOf(5);
@@ -355,9 +356,10 @@ private Q_SLOTS:
         const QString noRm = record(due).value(u"no_rm"_s).toString();
         const qint64 sessions = sessionsOf(due);
         QVERIFY(sessions >= 8);
-        QCOMPARE(m_call->post(followUpPath, {{u"patient_service_id"_s, due}, {u"action"_s, u"stop"_s}}, m_owner)
-                     .status,
-                 200);
+        QCOMPARE(
+            m_call->post(followUpPath, {{u"patient_service_id"_s, due}, {u"action"_s, u"stop"_s}}, m_owner)
+                .status,
+            200);
         visitTo(noRm); // while stopped
         QCOMPARE(sessionsOf(due, u"stopped"_s), sessions);
 

@@ -308,8 +308,9 @@ private Q_SLOTS:
         QTest::mouseClick(ask->findChild<QPushButton *>(u"yesButton"_s), Qt::LeftButton);
         // "Atur Jadwal" opens the recurring dialog on the package that "Lanjut" has just opened.
         schedules::RecurringScheduleDialog *plan = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((plan = visibleTopLevel<schedules::RecurringScheduleDialog>(u"recurringScheduleDialog"_s)),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (plan = visibleTopLevel<schedules::RecurringScheduleDialog>(u"recurringScheduleDialog"_s)),
+            10000);
         QTRY_VERIFY_WITH_TIMEOUT(!plan->isLoading() && plan->hasContext(), 10000);
         QVERIFY(plan->continuation());
         QCOMPARE(plan->windowTitle(), u"Penjadwalan Paket Lanjutan"_s);
@@ -332,12 +333,14 @@ private Q_SLOTS:
             u"SELECT id, package_no FROM patient_services WHERE previous_patient_service_id = ?"_s, {seeded});
         QCOMPARE(nextPackages.size(), 1);
         QCOMPARE(nextPackages.first().value(u"package_no"_s).toInt(), 2);
-        QCOMPARE(portal.database()
-                     .scalar(u"SELECT count(*) FROM schedules s JOIN schedule_plans p ON p.id = s.schedule_plan_id "
-                             "WHERE p.patient_service_id = ?"_s,
-                             {nextPackages.first().value(u"id"_s).toInteger()})
-                     .toInt(),
-                 4);
+        QCOMPARE(
+            portal.database()
+                .scalar(
+                    u"SELECT count(*) FROM schedules s JOIN schedule_plans p ON p.id = s.schedule_plan_id "
+                    "WHERE p.patient_service_id = ?"_s,
+                    {nextPackages.first().value(u"id"_s).toInteger()})
+                .toInt(),
+            4);
         chooseGroup(page, u"validation"_s);
         bool next = false;
         for (const QJsonObject &candidate : page->model()->rows())
@@ -398,10 +401,10 @@ private Q_SLOTS:
         for (const QString &group :
              {u"validation"_s, u"active"_s, u"graduated"_s, u"stopped"_s, u"history"_s}) {
             chooseGroup(page, group);
-            const qint64 expected =
-                portal.database()
-                    .scalar(u"SELECT count(*) FROM patient_services WHERE status = ?"_s, {stored.value(group)})
-                    .toLongLong();
+            const qint64 expected = portal.database()
+                                        .scalar(u"SELECT count(*) FROM patient_services WHERE status = ?"_s,
+                                                {stored.value(group)})
+                                        .toLongLong();
             QVERIFY2(expected > 60, qPrintable(group));
             QCoro::Task<void> load = page->model()->load(3);
             QVERIFY(runTask(std::move(load), 10s).ok());

@@ -303,9 +303,10 @@ double validatedOnInvoice(PortalDatabase &db, qint64 invoiceId, qint64 exceptSer
 void refuseTakenPackageNo(PortalDatabase &db, qint64 patientId, const QString &serviceCode, qint64 packageNo,
                           qint64 exceptId)
 {
-    if (db.row(u"SELECT id FROM patient_services WHERE patient_id = ? AND service_code = ? AND package_no = ? "
-               "AND id <> ?"_s,
-               {patientId, serviceCode, packageNo, exceptId}))
+    if (db.row(
+            u"SELECT id FROM patient_services WHERE patient_id = ? AND service_code = ? AND package_no = ? "
+            "AND id <> ?"_s,
+            {patientId, serviceCode, packageNo, exceptId}))
         throw PortalError(409, u"package_no_taken"_s,
                           u"Paket ke-%1 untuk layanan %2 sudah tercatat pada pasien ini. Gunakan nomor paket "
                           "lain atau kosongkan agar dinomori otomatis."_s.arg(packageNo)
@@ -435,9 +436,9 @@ PortalReply updateRecord(PortalContext &context, const QJsonObject &body)
         const QJsonValue until = record.value(u"counted_until_visit_id"_s);
         const qint64 last = lastVisitId(db);
         if (!until.isNull() && last > until.toInteger())
-            db.insert(u"patient_service_pauses"_s,
-                      {{u"patient_service_id"_s, id}, {u"after_visit_id"_s, until.toInteger()},
-                       {u"until_visit_id"_s, last}});
+            db.insert(u"patient_service_pauses"_s, {{u"patient_service_id"_s, id},
+                                                    {u"after_visit_id"_s, until.toInteger()},
+                                                    {u"until_visit_id"_s, last}});
         values.insert(u"counted_until_visit_id"_s, QVariant());
         values.insert(u"follow_up_state"_s, QString());
     }
@@ -639,7 +640,8 @@ PortalReply validationsPost(PortalContext &context, const PortalRequest &request
         const double taken = validatedOnInvoice(db, invoiceId, serviceId);
         if (cents(taken) > 0 && cents(taken) + cents(*paid) > cents(posted)) {
             const std::optional<QJsonObject> holder = db.row(
-                u"SELECT ps.service_name, ps.package_no, ps.offering_type FROM patient_service_validations pv "
+                u"SELECT ps.service_name, ps.package_no, ps.offering_type "
+                "FROM patient_service_validations pv "
                 "JOIN patient_services ps ON ps.id = pv.patient_service_id WHERE pv.status = 'confirmed' "
                 "AND pv.invoice_id = ? AND pv.patient_service_id <> ? AND pv.confirmed_paid_amount > 0 "
                 "ORDER BY pv.id LIMIT 1"_s,
@@ -848,12 +850,13 @@ QString countedVisitCondition()
     // patient running on that day. A visit that names a service (or comes from a schedule that
     // does) counts only for that service. One visit is one session of one package: when two
     // running records of the service both take it, the one that started first does.
-    return windowCondition(u"ps"_s) + u" AND upper(v.status) NOT LIKE 'BATAL%' "
-                                      "AND NOT EXISTS (SELECT 1 FROM patient_services e "
-                                      "WHERE e.patient_id = ps.patient_id AND e.service_code = ps.service_code "
-                                      "AND e.id <> ps.id AND e.status IN ('active', 'validation') "
-                                      "AND (e.started_at < ps.started_at OR (e.started_at = ps.started_at "
-                                      "AND e.id < ps.id)) AND "_s +
+    return windowCondition(u"ps"_s) +
+           u" AND upper(v.status) NOT LIKE 'BATAL%' "
+           "AND NOT EXISTS (SELECT 1 FROM patient_services e "
+           "WHERE e.patient_id = ps.patient_id AND e.service_code = ps.service_code "
+           "AND e.id <> ps.id AND e.status IN ('active', 'validation') "
+           "AND (e.started_at < ps.started_at OR (e.started_at = ps.started_at "
+           "AND e.id < ps.id)) AND "_s +
            windowCondition(u"e"_s) + u")"_s;
 }
 

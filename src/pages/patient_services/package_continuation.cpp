@@ -16,7 +16,8 @@ QJsonObject continuationPackage(const QJsonObject &record)
     QJsonObject package = record;
     package.insert(u"patient_id"_s, record.value(u"patient_external_id"_s));
     const QJsonValue next = record.value(u"next_patient_service_id"_s);
-    const bool named = !next.isNull() && !next.isUndefined() && !(next.isString() && next.toString().isEmpty());
+    const bool named =
+        !next.isNull() && !next.isUndefined() && !(next.isString() && next.toString().isEmpty());
     package.insert(u"id"_s, named ? next : QJsonValue());
     package.insert(u"previous_patient_service_id"_s, record.value(u"id"_s));
     package.insert(u"status"_s, u"validation"_s);

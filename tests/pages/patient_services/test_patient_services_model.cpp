@@ -340,9 +340,11 @@ private Q_SLOTS:
         QTest::newRow("words") << QByteArray(R"("can_follow_up": "yes", "follow_up_upgrade_ready": "no",
             "total": 41.9, "page": 2)")
                                << true << false << qint64(41) << qint64(0) << 2;
-        QTest::newRow("absent") << QByteArray(R"("total": 3)") << false << true << qint64(3) << qint64(0) << 1;
+        QTest::newRow("absent") << QByteArray(R"("total": 3)") << false << true << qint64(3) << qint64(0)
+                                << 1;
         QTest::newRow("beyond a 64-bit integer")
-            << QByteArray(R"("can_follow_up": "true", "total": 1e20, "follow_up_pending": "99999999999999999999",
+            << QByteArray(
+                   R"("can_follow_up": "true", "total": 1e20, "follow_up_pending": "99999999999999999999",
             "page": 9.3e18)")
             << true << true << qint64(0) << qint64(0) << 1;
     }
