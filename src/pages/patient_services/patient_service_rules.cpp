@@ -286,10 +286,7 @@ qint64 validationRemaining(const QString &price, const QString &paid)
 
 QString rupiahWithCents(qint64 cents)
 {
-    QString text = idr(static_cast<double>(cents / 100));
-    if (cents % 100 != 0)
-        text += u","_s + u"%1"_s.arg(std::abs(cents % 100), 2, 10, QLatin1Char('0'));
-    return text;
+    return idrExact(static_cast<double>(cents) / 100.0);
 }
 
 QString transportLabel(const QJsonValue &transport)
