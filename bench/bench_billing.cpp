@@ -10,23 +10,17 @@
 //
 // The database is made once in a temporary folder; NOLVARI_BENCH_PORTAL_DB names a file to keep
 // and reuse between runs instead.
+#include "bench_portal.h"
+#include "bench_support.h"
 #include "core/api/api_client.h"
 #include "core/json/paged_list.h"
-#include "demo_portal.h"
-#include "demo_seed.h"
 #include "pages/expenses/expenses_page.h"
 #include "pages/invoices/invoices_page.h"
 #include "pages/payments/payments_page.h"
-#include "ui/theme.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
-#include <QTemporaryDir>
-#include <QDeadlineTimer>
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -35,52 +29,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct Fixture
-{
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<DemoPortal> portal;
-    QString token;
-};
-
-Fixture *fixture = nullptr;
-
-PortalRequest request(const QString &method, const QString &path)
-{
-    PortalRequest r;
-    r.method = method;
-    r.path = path;
-    if (!fixture->token.isEmpty())
-        r.headers.insert("authorization", "Bearer " + fixture->token.toLatin1());
-    return r;
-}
-
-PortalReply get(const QString &path, const QList<std::pair<QString, QString>> &query)
-{
-    PortalRequest r = request(u"GET"_s, path);
-    for (const auto &[key, value] : query)
-        r.query.addQueryItem(key, value);
-    return fixture->portal->handle(r);
-}
-
-PortalReply post(const QString &path, const QJsonObject &body)
-{
-    PortalRequest r = request(u"POST"_s, path);
-    r.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    return fixture->portal->handle(r);
-}
-
-// Runs the event loop until the condition holds; false when the time is up.
-template<typename Condition>
-bool waitFor(Condition condition, int milliseconds)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
+bench::LargePortal *portal = nullptr;
 
 double residentMegabytes()
 {
@@ -94,58 +43,37 @@ double residentMegabytes()
 
 ApiClient client()
 {
-    return ApiClient(fixture->portal->baseUrl().toString(), fixture->token);
+    return ApiClient(portal->baseUrl(), portal->token());
 }
 
 bool prepare()
 {
-    fixture = new Fixture;
-    QString path = qEnvironmentVariable("NOLVARI_BENCH_PORTAL_DB");
-    if (path.isEmpty()) {
-        fixture->dir = std::make_unique<QTemporaryDir>();
-        path = fixture->dir->filePath(u"portal-large.db"_s);
-    }
-    fixture->portal = std::make_unique<DemoPortal>();
-    DemoPortalOptions options;
-    options.port = 0;
-    options.databasePath = path;
-    options.seed = DemoSeed::Scale::Large;
-    QString error;
-    if (!fixture->portal->start(options, &error)) {
-        std::fprintf(stderr, "portal: %s\n", qPrintable(error));
+    if (!portal->open(bench::LargePortal::Serve::Http))
         return false;
-    }
-    const QString pairing = post(u"/api/v1/auth/clinic-login.php"_s,
-                                 {{u"clinic_code"_s, DemoSeed::clinicCode},
-                                  {u"password"_s, DemoSeed::defaultIntegrationPassword}})
-                                .body.value(u"access_token"_s)
-                                .toString();
-    fixture->token = pairing;
-    fixture->token = post(u"/api/v1/auth/employee-login.php"_s,
-                          {{u"employee_id"_s, DemoSeed::ownerNo}, {u"password"_s, DemoSeed::defaultEmployeePassword}})
-                         .body.value(u"access_token"_s)
-                         .toString();
-    const QJsonObject history = get(u"/api/v1/ms/payments.php"_s, {{u"view"_s, u"transactions"_s}, {u"limit"_s, u"20"_s}})
-                                    .body.value(u"data"_s)
-                                    .toObject();
-    std::printf("history: %d transactions in %d pages; seeded in %lld ms\n", history.value(u"total"_s).toInt(),
-                history.value(u"pages"_s).toInt(), static_cast<long long>(fixture->portal->seedMilliseconds()));
-    return !fixture->token.isEmpty();
+    const bool loggedIn = portal->logIn(DemoSeed::ownerNo);
+    const QJsonObject history =
+        portal->get(u"/api/v1/ms/payments.php"_s, {{u"view"_s, u"transactions"_s}, {u"limit"_s, u"20"_s}})
+            .body.value(u"data"_s)
+            .toObject();
+    std::printf("history: %d transactions in %d pages; seeded in %lld ms\n",
+                history.value(u"total"_s).toInt(), history.value(u"pages"_s).toInt(),
+                static_cast<long long>(portal->seedMilliseconds()));
+    return loggedIn;
 }
 
-const QList<std::pair<QString, QString>> openInvoices{{u"view"_s, u"billing"_s}, {u"category"_s, u"unpaid"_s},
-                                                      {u"page"_s, u"1"_s}, {u"limit"_s, u"20"_s}};
-const QList<std::pair<QString, QString>> paidInvoices{{u"view"_s, u"billing"_s}, {u"category"_s, u"paid"_s},
-                                                      {u"page"_s, u"1"_s}, {u"limit"_s, u"20"_s}};
-QList<std::pair<QString, QString>> historyPage(int page)
+const bench::Query openInvoices{
+    {u"view"_s, u"billing"_s}, {u"category"_s, u"unpaid"_s}, {u"page"_s, u"1"_s}, {u"limit"_s, u"20"_s}};
+const bench::Query paidInvoices{
+    {u"view"_s, u"billing"_s}, {u"category"_s, u"paid"_s}, {u"page"_s, u"1"_s}, {u"limit"_s, u"20"_s}};
+bench::Query historyPage(int page)
 {
     return {{u"view"_s, u"transactions"_s}, {u"page"_s, QString::number(page)}, {u"limit"_s, u"20"_s}};
 }
 
-void portalPage(benchmark::State &state, const QList<std::pair<QString, QString>> &query)
+void portalPage(benchmark::State &state, const bench::Query &query)
 {
     for (auto _ : state) {
-        const PortalReply reply = get(u"/api/v1/ms/payments.php"_s, query);
+        const PortalReply reply = portal->get(u"/api/v1/ms/payments.php"_s, query);
         if (reply.status != 200)
             state.SkipWithError("refused");
         benchmark::DoNotOptimize(reply);
@@ -157,9 +85,10 @@ void portalPaidInvoices(benchmark::State &state) { portalPage(state, paidInvoice
 void portalHistory(benchmark::State &state) { portalPage(state, historyPage(static_cast<int>(state.range(0)))); }
 
 // What the models do with an answer: the client decodes the bytes, the model reads the page.
-void readPage(benchmark::State &state, const QList<std::pair<QString, QString>> &query)
+void readPage(benchmark::State &state, const bench::Query &query)
 {
-    const QByteArray bytes = QJsonDocument(get(u"/api/v1/ms/payments.php"_s, query).body).toJson(QJsonDocument::Compact);
+    const QByteArray bytes =
+        QJsonDocument(portal->get(u"/api/v1/ms/payments.php"_s, query).body).toJson(QJsonDocument::Compact);
     qsizetype rows = 0;
     for (auto _ : state) {
         const QJsonObject answer = ApiClient::decode(200, bytes);
@@ -180,12 +109,12 @@ void warmOpen(benchmark::State &state, Page &page, Model *model)
 {
     page.resize(1440, 860);
     page.show();
-    waitFor([&] { return !model->isLoading(); }, 30000);
+    bench::waitFor([&] { return !model->isLoading(); }, 30000);
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         model->reload();
-        if (!waitFor([&] { return !model->isLoading(); }, 30000))
+        if (!bench::waitFor([&] { return !model->isLoading(); }, 30000))
             state.SkipWithError("no answer");
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     }
@@ -216,7 +145,7 @@ void pageThroughHistory(benchmark::State &state)
     page.resize(1440, 860);
     page.show();
     PaymentsModel *model = page.model();
-    waitFor([&] { return !model->isLoading(); }, 30000);
+    bench::waitFor([&] { return !model->isLoading(); }, 30000);
     double atTen = 0;
     double peak = 0;
     int pages = 0;
@@ -224,7 +153,7 @@ void pageThroughHistory(benchmark::State &state)
         while (model->canGoNext()) {
             const int before = model->page();
             model->nextPage();
-            if (!waitFor([&] { return !model->isLoading() && model->page() == before + 1; }, 30000)) {
+            if (!bench::waitFor([&] { return !model->isLoading() && model->page() == before + 1; }, 30000)) {
                 state.SkipWithError("a page did not come");
                 break;
             }
@@ -258,14 +187,8 @@ BENCHMARK(pageThroughHistory)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Theme::applyAppTheme(app);
-    benchmark::Initialize(&argc, argv);
-    if (!prepare())
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench::ThemedApplication app(argc, argv);
+    bench::LargePortal shared;
+    portal = &shared;
+    return bench::run(argc, argv, prepare);
 }

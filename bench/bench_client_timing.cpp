@@ -8,6 +8,7 @@
 //     pause of the body; from the request to the failure; limit 4000 ms;
 //   - loginScreenBeforeVerdict: a stored pairing whose verdict the portal holds back; from the
 //     start of restore() until the screen takes input; limit 1000 ms.
+#include "bench_support.h"
 #include "core/api/api_client.h"
 #include "core/session/session_controller.h"
 #include "support/memory_secret_backend.h"
@@ -19,8 +20,6 @@
 #include <QJsonDocument>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -38,20 +37,28 @@ double failingRequest(const ScriptedPortal &portal, const QString &path, ApiClie
     return result.finished && result.error ? ms : -1;
 }
 
+// Times requests to `path` that must fail under `options`; `refusal` names the benchmark's error
+// when one does not.
+void timeFailures(benchmark::State &state, const ScriptedPortal &portal, const QString &path,
+                  const ApiClient::Options &options, const char *refusal)
+{
+    for (auto _ : state) {
+        const double ms = failingRequest(portal, path, options);
+        if (ms < 0) {
+            state.SkipWithError(refusal);
+            break;
+        }
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+
 void silentPortalTimesOut(benchmark::State &state)
 {
     ScriptedPortal portal;
     portal.onGet(u"/slow.php"_s, ScriptedAnswer::neverRespond());
     ApiClient::Options options;
     options.responseStartTimeout = 300ms;
-    for (auto _ : state) {
-        const double ms = failingRequest(portal, u"/slow.php"_s, options);
-        if (ms < 0) {
-            state.SkipWithError("the request did not time out");
-            break;
-        }
-        state.SetIterationTime(ms / 1000.0);
-    }
+    timeFailures(state, portal, u"/slow.php"_s, options, "the request did not time out");
 }
 
 void stalledBodyTimesOut(benchmark::State &state)
@@ -64,14 +71,7 @@ void stalledBodyTimesOut(benchmark::State &state)
     ApiClient::Options options;
     options.responseStartTimeout = 5s;
     options.bodyIdleTimeout = 400ms;
-    for (auto _ : state) {
-        const double ms = failingRequest(portal, u"/cut.php"_s, options);
-        if (ms < 0) {
-            state.SkipWithError("the body did not time out");
-            break;
-        }
-        state.SetIterationTime(ms / 1000.0);
-    }
+    timeFailures(state, portal, u"/cut.php"_s, options, "the body did not time out");
 }
 
 void loginScreenBeforeVerdict(benchmark::State &state)
@@ -105,8 +105,7 @@ void loginScreenBeforeVerdict(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         QCoro::Task<void> restoring = controller.restore();
-        while (controller.restoring() && clock.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        bench::waitFor([&] { return !controller.restoring(); });
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         if (controller.restoring()) {
             state.SkipWithError("the screen waited for the verdict");
@@ -127,8 +126,5 @@ BENCHMARK(loginScreenBeforeVerdict)->Name("loginScreenBeforeVerdict/limit_1000ms
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run(argc, argv);
 }

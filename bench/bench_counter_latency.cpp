@@ -11,20 +11,16 @@
 //     (limit 600 ms); beyond_pause_ms is the part after the pause;
 //   - eventLoopDuringSlowQuote: a quote answered after 1 s; worst_gap_ms is the longest the
 //     event loop stood still meanwhile (a 5 ms heartbeat); limit 50 ms.
+#include "bench_support.h"
+#include "pages/cashier/cashier_fixture.h"
 #include "pages/cashier/cashier_model.h"
 #include "pages/cashier/cashier_page.h"
-#include "pages/cashier/cashier_fixture.h"
 #include "support/scripted_portal.h"
-#include "ui/theme.h"
 
-#include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <memory>
 
@@ -33,17 +29,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-template<typename Condition>
-bool waitFor(Condition condition, int milliseconds = 10000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
+using bench::waitFor;
 
 struct Counter
 {
@@ -95,37 +81,51 @@ struct Counter
     }
 };
 
-void report(benchmark::State &state, const QList<double> &milliseconds)
+// Times each iteration's quote: `prepare` sets the next change up untimed, `act` makes it, and the
+// time runs until its quote reaches the portal; `settled` then waits for the model to take the
+// answer in. Reports the median and the worst; gives the times for further counters.
+template<typename Prepare, typename Act, typename Settled>
+QList<double> timeQuotes(benchmark::State &state, Counter &counter, Prepare prepare, Act act, Settled settled)
 {
-    if (milliseconds.isEmpty())
-        return;
-    QList<double> sorted = milliseconds;
-    std::sort(sorted.begin(), sorted.end());
-    state.counters["median_ms"] = sorted.at(sorted.size() / 2);
-    state.counters["max_ms"] = sorted.constLast();
-}
-
-void cartChangeToQuote(benchmark::State &state)
-{
-    Counter counter;
-    CashierModel model(counter.client());
-    if (!counter.ready(model)) {
-        state.SkipWithError("no sale");
-        return;
-    }
     QList<double> times;
-    int quantity = 1;
     for (auto _ : state) {
-        quantity = quantity == 1 ? 2 : 1;
-        const double ms = counter.untilNextQuote([&] { model.changeQuantity(0, quantity == 2 ? 1 : -1); });
-        if (ms < 0 || !Counter::quoted(model)) {
+        prepare();
+        const double ms = counter.untilNextQuote(act);
+        if (ms < 0 || !settled()) {
             state.SkipWithError("no quote");
             break;
         }
         times.append(ms);
         state.SetIterationTime(ms / 1000.0);
     }
-    report(state, times);
+    if (!times.isEmpty()) {
+        QList<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        state.counters["median_ms"] = sorted.at(sorted.size() / 2);
+        state.counters["max_ms"] = sorted.constLast();
+    }
+    return times;
+}
+
+// The model brought to a sale, or the benchmark skipped when it cannot be.
+bool readySale(benchmark::State &state, Counter &counter, CashierModel &model)
+{
+    if (counter.ready(model))
+        return true;
+    state.SkipWithError("no sale");
+    return false;
+}
+
+void cartChangeToQuote(benchmark::State &state)
+{
+    Counter counter;
+    CashierModel model(counter.client());
+    if (!readySale(state, counter, model))
+        return;
+    int quantity = 1;
+    timeQuotes(
+        state, counter, [&] { quantity = quantity == 1 ? 2 : 1; },
+        [&] { model.changeQuantity(0, quantity == 2 ? 1 : -1); }, [&] { return Counter::quoted(model); });
 }
 
 void voucherEnterToQuote(benchmark::State &state)
@@ -134,50 +134,36 @@ void voucherEnterToQuote(benchmark::State &state)
     CashierPage page(counter.client(), false);
     page.resize(1280, 860);
     page.show();
-    if (!counter.ready(*page.model())) {
-        state.SkipWithError("no sale");
+    if (!readySale(state, counter, *page.model()))
         return;
-    }
     auto *voucher = page.findChild<QLineEdit *>(u"voucherInput"_s);
-    QList<double> times;
     bool valid = false;
-    for (auto _ : state) {
-        valid = !valid;
-        voucher->clear();
-        QTest::keyClicks(voucher, valid ? u"HEMAT10"_s : u"HEMAT1"_s);
-        const double ms = counter.untilNextQuote([&] { QTest::keyClick(voucher, Qt::Key_Return); });
-        if (ms < 0 || !waitFor([&] { return !page.model()->isCalculating(); })) {
-            state.SkipWithError("no quote");
-            break;
-        }
-        times.append(ms);
-        state.SetIterationTime(ms / 1000.0);
-    }
-    report(state, times);
+    timeQuotes(
+        state, counter,
+        [&] {
+            valid = !valid;
+            voucher->clear();
+            QTest::keyClicks(voucher, valid ? u"HEMAT10"_s : u"HEMAT1"_s);
+        },
+        [&] { QTest::keyClick(voucher, Qt::Key_Return); },
+        [&] { return waitFor([&] { return !page.model()->isCalculating(); }); });
 }
 
 void typingPauseToQuote(benchmark::State &state)
 {
     Counter counter;
     CashierModel model(counter.client());
-    if (!counter.ready(model)) {
-        state.SkipWithError("no sale");
+    if (!readySale(state, counter, model))
         return;
-    }
-    QList<double> times;
     bool twelve = false;
-    for (auto _ : state) {
-        twelve = !twelve;
-        model.setDiscountPercent(u"1"_s);
-        const double ms = counter.untilNextQuote([&] { model.setDiscountPercent(twelve ? u"12"_s : u"13"_s); });
-        if (ms < 0 || !Counter::quoted(model)) {
-            state.SkipWithError("no quote");
-            break;
-        }
-        times.append(ms);
-        state.SetIterationTime(ms / 1000.0);
-    }
-    report(state, times);
+    const QList<double> times = timeQuotes(
+        state, counter,
+        [&] {
+            twelve = !twelve;
+            model.setDiscountPercent(u"1"_s);
+        },
+        [&] { model.setDiscountPercent(twelve ? u"12"_s : u"13"_s); },
+        [&] { return Counter::quoted(model); });
     if (!times.isEmpty())
         state.counters["beyond_pause_ms"] =
             *std::max_element(times.cbegin(), times.cend()) - CashierModel::QuoteDebounceMs;
@@ -187,10 +173,8 @@ void eventLoopDuringSlowQuote(benchmark::State &state)
 {
     Counter counter;
     CashierModel model(counter.client());
-    if (!counter.ready(model)) {
-        state.SkipWithError("no sale");
+    if (!readySale(state, counter, model))
         return;
-    }
     qint64 worst = 0;
     int quantity = 1;
     for (auto _ : state) {
@@ -230,12 +214,6 @@ BENCHMARK(eventLoopDuringSlowQuote)->Name("eventLoopDuringSlowQuote/limit_worst_
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Theme::applyAppTheme(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench::ThemedApplication app(argc, argv);
+    return bench::run(argc, argv);
 }

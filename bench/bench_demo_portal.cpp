@@ -5,116 +5,58 @@
 //
 // The database is made once in a temporary folder; NOLVARI_BENCH_PORTAL_DB names a file to keep
 // and reuse between runs instead.
+#include "bench_portal.h"
+#include "bench_support.h"
 #include "billing_records.h"
-#include "demo_portal.h"
-#include "demo_seed.h"
 #include "portal_database.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 #include <QUuid>
-
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
-#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct Fixture
-{
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<DemoPortal> portal;
-    QString path;
-    QString token;
-};
-
-Fixture *fixture = nullptr;
-
-PortalReply post(const QString &path, const QJsonObject &body, const QByteArray &key = {})
-{
-    PortalRequest request;
-    request.method = u"POST"_s;
-    request.path = path;
-    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    if (!fixture->token.isEmpty())
-        request.headers.insert("authorization", "Bearer " + fixture->token.toLatin1());
-    if (!key.isEmpty())
-        request.headers.insert("idempotency-key", key);
-    return fixture->portal->handle(request);
-}
-
-PortalReply get(const QString &path, const QList<std::pair<QString, QString>> &query)
-{
-    PortalRequest request;
-    request.method = u"GET"_s;
-    request.path = path;
-    for (const auto &[key, value] : query)
-        request.query.addQueryItem(key, value);
-    request.headers.insert("authorization", "Bearer " + fixture->token.toLatin1());
-    return fixture->portal->handle(request);
-}
+bench::LargePortal *portal = nullptr;
 
 bool prepare()
 {
-    fixture = new Fixture;
-    fixture->path = qEnvironmentVariable("NOLVARI_BENCH_PORTAL_DB");
-    if (fixture->path.isEmpty()) {
-        fixture->dir = std::make_unique<QTemporaryDir>();
-        fixture->path = fixture->dir->filePath(u"portal-large.db"_s);
-    }
-    fixture->portal = std::make_unique<DemoPortal>();
-    DemoPortalOptions options;
-    options.databasePath = fixture->path;
-    options.seed = DemoSeed::Scale::Large;
-    QString error;
-    if (!fixture->portal->prepare(options, &error)) {
-        std::fprintf(stderr, "portal: %s\n", qPrintable(error));
+    if (!portal->open())
         return false;
-    }
-    PortalDatabase &db = fixture->portal->database();
+    PortalDatabase &db = portal->database();
     std::printf("database %s: %lld patients, %lld payments, %lld services; seeded in %lld ms\n",
-                qPrintable(fixture->path), static_cast<long long>(db.count(u"patients"_s)),
-                static_cast<long long>(db.count(u"payments"_s)), static_cast<long long>(db.count(u"services"_s)),
-                static_cast<long long>(fixture->portal->seedMilliseconds()));
-
-    const QString pairing = post(u"/api/v1/auth/clinic-login.php"_s,
-                                 {{u"clinic_code"_s, DemoSeed::clinicCode},
-                                  {u"password"_s, DemoSeed::defaultIntegrationPassword}})
-                                .body.value(u"access_token"_s)
-                                .toString();
-    fixture->token = pairing;
-    fixture->token = post(u"/api/v1/auth/employee-login.php"_s,
-                          {{u"employee_id"_s, DemoSeed::cashierNo}, {u"password"_s, DemoSeed::defaultEmployeePassword}})
-                         .body.value(u"access_token"_s)
-                         .toString();
+                qPrintable(portal->path()), static_cast<long long>(db.count(u"patients"_s)),
+                static_cast<long long>(db.count(u"payments"_s)),
+                static_cast<long long>(db.count(u"services"_s)),
+                static_cast<long long>(portal->seedMilliseconds()));
+    if (!portal->logIn(DemoSeed::cashierNo))
+        return false;
     // A shift may be open already in a reused database.
-    post(u"/api/v1/ms/cashier-shifts.php"_s, {{u"action"_s, u"open"_s},
-                                             {u"shift_code"_s, u"PAGI"_s},
-                                             {u"employee_no"_s, DemoSeed::cashierNo},
-                                             {u"password"_s, DemoSeed::defaultEmployeePassword},
-                                             {u"opening_cash"_s, 500000}});
-    return !fixture->token.isEmpty();
+    portal->post(u"/api/v1/ms/cashier-shifts.php"_s, {{u"action"_s, u"open"_s},
+                                                      {u"shift_code"_s, u"PAGI"_s},
+                                                      {u"employee_no"_s, DemoSeed::cashierNo},
+                                                      {u"password"_s, DemoSeed::defaultEmployeePassword},
+                                                      {u"opening_cash"_s, 500000}});
+    return true;
 }
 
 void reportSize(benchmark::State &state)
 {
     qint64 bytes = 0;
     for (const QString &suffix : {QString(), u"-wal"_s})
-        bytes += QFileInfo(fixture->path + suffix).size();
+        bytes += QFileInfo(portal->path() + suffix).size();
     state.counters["db_MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
 void patientSearch(benchmark::State &state, const QString &q)
 {
     for (auto _ : state) {
-        const PortalReply reply = get(u"/api/v1/ms/patients.php"_s, {{u"q"_s, q}, {u"limit"_s, u"20"_s}});
+        const PortalReply reply =
+            portal->get(u"/api/v1/ms/patients.php"_s, {{u"q"_s, q}, {u"limit"_s, u"20"_s}});
         if (reply.status != 200)
             state.SkipWithError("search refused");
         benchmark::DoNotOptimize(reply);
@@ -138,7 +80,7 @@ void searchWithoutMatch(benchmark::State &state)
 
 void paymentHistoryPage(benchmark::State &state)
 {
-    PortalDatabase &db = fixture->portal->database();
+    PortalDatabase &db = portal->database();
     const int page = static_cast<int>(state.range(0));
     for (auto _ : state) {
         PortalTransaction transaction(db, PortalDatabase::Mode::Read);
@@ -152,7 +94,7 @@ void paymentHistoryPage(benchmark::State &state)
 
 void paymentHistorySearch(benchmark::State &state)
 {
-    PortalDatabase &db = fixture->portal->database();
+    PortalDatabase &db = portal->database();
     for (auto _ : state) {
         PortalTransaction transaction(db, PortalDatabase::Mode::Read);
         const RecordPage result = BillingRecords::paymentHistory(db, u"Kusuma"_s, 1, 20);
@@ -164,7 +106,7 @@ void paymentHistorySearch(benchmark::State &state)
 void dashboard(benchmark::State &state)
 {
     for (auto _ : state) {
-        const PortalReply reply = get(u"/api/v1/ms/dashboard.php"_s, {});
+        const PortalReply reply = portal->get(u"/api/v1/ms/dashboard.php"_s, {});
         benchmark::DoNotOptimize(reply);
     }
 }
@@ -181,7 +123,8 @@ void checkout(benchmark::State &state)
                            {u"payments"_s, QJsonArray{QJsonObject{{u"method"_s, u"QRIS"_s}, {u"amount"_s, 100000}},
                                                       QJsonObject{{u"method"_s, u"CASH"_s}, {u"amount"_s, 500000}}}}};
     for (auto _ : state) {
-        const PortalReply reply = post(u"/api/v1/ms/cashier.php"_s, body, QUuid::createUuid().toByteArray());
+        const PortalReply reply =
+            portal->post(u"/api/v1/ms/cashier.php"_s, body, QUuid::createUuid().toByteArray());
         if (reply.status != 200)
             state.SkipWithError(QJsonDocument(reply.body).toJson().constData());
     }
@@ -201,12 +144,7 @@ BENCHMARK(checkout)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (!prepare())
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    fixture->portal.reset();
-    delete fixture;
-    return 0;
+    bench::LargePortal shared;
+    portal = &shared;
+    return bench::run(argc, argv, prepare);
 }

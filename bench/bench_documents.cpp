@@ -3,6 +3,7 @@
 // fonts. Fonts and the logo are loaded once before timing, as in the program after its first
 // document. The "bytes" counter is the size of one PDF.
 
+#include "bench_support.h"
 #include "core/platform/fonts.h"
 #include "documents/transaction_printing.h"
 
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextLayout>
-#include <benchmark/benchmark.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -193,15 +193,11 @@ BENCHMARK(BM_Invoice40Items12Payments)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    // Register the fonts and decode the logo before timing.
-    TransactionPrinting::buildReceipt(receiptInvoice(), receiptPayment(), environment());
-    TransactionPrinting::buildInvoice(largeInvoice(), environment());
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench::OffscreenApplication<QGuiApplication> app(argc, argv);
+    return bench::run(argc, argv, [] {
+        // Register the fonts and decode the logo before timing.
+        TransactionPrinting::buildReceipt(receiptInvoice(), receiptPayment(), environment());
+        TransactionPrinting::buildInvoice(largeInvoice(), environment());
+        return true;
+    });
 }

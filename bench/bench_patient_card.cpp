@@ -2,20 +2,16 @@
 // preferences, QR code, card drawn on screen) and saving the 2880-pixel PNG (capture, PNG
 // encoding, written to the disk), plus the PDF that printing and sharing build.
 
-#include "ui/theme.h"
+#include "bench_support.h"
 #include "documents/patient_kib_card.h"
 #include "documents/patient_kip_identity.h"
 #include "documents/patient_kip_printing.h"
 #include "ui/patient_card_dialog.h"
 #include "ui/patient_card_view.h"
 
-#include <QApplication>
+#include <QCoroTask>
 #include <QSettings>
 #include <QTemporaryDir>
-
-#include <QCoroTask>
-
-#include <benchmark/benchmark.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -119,15 +115,10 @@ BENCHMARK(BM_CardPdfFromPng)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Theme::applyAppTheme(app);
-    // Register the fonts and decode the logo before timing, as a running program has.
-    PatientKibCard(u"Klinik"_s, patient(u"1"_s), PatientKipIdentity(u"A"_s, u"1"_s, u"T"_s)).render(1);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench::ThemedApplication app(argc, argv);
+    return bench::run(argc, argv, [] {
+        // Register the fonts and decode the logo before timing, as a running program has.
+        PatientKibCard(u"Klinik"_s, patient(u"1"_s), PatientKipIdentity(u"A"_s, u"1"_s, u"T"_s)).render(1);
+        return true;
+    });
 }

@@ -9,22 +9,17 @@
 //
 // A relay between program and portal timestamps the answers. The database is made once in a
 // temporary folder; NOLVARI_BENCH_PORTAL_DB names a file to keep and reuse between runs instead.
-#include "demo_portal.h"
-#include "demo_seed.h"
+#include "bench_portal.h"
+#include "bench_support.h"
 #include "pages/patients/patients_model.h"
 #include "pages/patients/patients_page.h"
 #include "ui/fitted_table_view.h"
-#include "ui/theme.h"
 
 #include <QAbstractItemModel>
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QJsonDocument>
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
 
@@ -82,61 +77,25 @@ private:
 
 struct Fixture
 {
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<DemoPortal> portal;
+    bench::LargePortal portal;
     std::unique_ptr<Relay> relay;
     std::unique_ptr<PatientsPage> page;
 };
 Fixture *fixture = nullptr;
 
-PortalReply post(const QString &path, const QJsonObject &body, const QString &token = {})
-{
-    PortalRequest request;
-    request.method = u"POST"_s;
-    request.path = path;
-    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    if (!token.isEmpty())
-        request.headers.insert("authorization", "Bearer " + token.toLatin1());
-    return fixture->portal->handle(request);
-}
-
 bool setUp()
 {
-    fixture = new Fixture;
-    QString path = qEnvironmentVariable("NOLVARI_BENCH_PORTAL_DB");
-    if (path.isEmpty()) {
-        fixture->dir = std::make_unique<QTemporaryDir>();
-        path = fixture->dir->filePath(u"portal-large.db"_s);
-    }
-    fixture->portal = std::make_unique<DemoPortal>();
-    DemoPortalOptions options;
-    options.databasePath = path;
-    options.seed = DemoSeed::Scale::Large;
-    options.port = 0;
-    QString error;
-    if (!fixture->portal->start(options, &error)) {
-        std::fprintf(stderr, "portal: %s\n", qPrintable(error));
+    clock_.start();
+    bench::LargePortal &portal = fixture->portal;
+    if (!portal.open(bench::LargePortal::Serve::Http))
         return false;
-    }
-    std::printf("Database %s: %lld patients (seeded in %lld ms)\n", qPrintable(path),
-                static_cast<long long>(fixture->portal->database().count(u"patients"_s)),
-                static_cast<long long>(fixture->portal->seedMilliseconds()));
-    const QString pairing =
-        post(u"/api/v1/auth/clinic-login.php"_s, {{u"clinic_code"_s, DemoSeed::clinicCode},
-                                                  {u"password"_s, DemoSeed::defaultIntegrationPassword},
-                                                  {u"device_name"_s, u"Bench"_s}})
-            .body.value(u"access_token"_s)
-            .toString();
-    const QString token =
-        post(u"/api/v1/auth/employee-login.php"_s,
-             {{u"employee_id"_s, DemoSeed::frontDeskNo}, {u"password"_s, DemoSeed::defaultEmployeePassword}},
-             pairing)
-            .body.value(u"access_token"_s)
-            .toString();
-    if (token.isEmpty())
+    std::printf("Database %s: %lld patients (seeded in %lld ms)\n", qPrintable(portal.path()),
+                static_cast<long long>(portal.database().count(u"patients"_s)),
+                static_cast<long long>(portal.seedMilliseconds()));
+    if (!portal.logIn(DemoSeed::frontDeskNo))
         return false;
-    fixture->relay = std::make_unique<Relay>(fixture->portal->port());
-    fixture->page = std::make_unique<PatientsPage>(ApiClient(fixture->relay->baseUrl(), token));
+    fixture->relay = std::make_unique<Relay>(portal.portal().port());
+    fixture->page = std::make_unique<PatientsPage>(ApiClient(fixture->relay->baseUrl(), portal.token()));
     fixture->page->resize(1440, 900);
     fixture->page->show();
     QElapsedTimer wait;
@@ -199,17 +158,8 @@ BENCHMARK(BM_TypedSearchOnLargeRegister)->UseManualTime()->Iterations(16)->Unit(
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Theme::applyAppTheme(app);
-    clock_.start();
-    if (!setUp())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    fixture->page.reset();
-    delete fixture;
-    return 0;
+    bench::ThemedApplication app(argc, argv);
+    Fixture shared;
+    fixture = &shared;
+    return bench::run(argc, argv, setUp);
 }

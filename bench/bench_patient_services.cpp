@@ -9,19 +9,14 @@
 //
 // The database is made once in a temporary folder; NOLVARI_BENCH_PORTAL_DB names a file to keep
 // and reuse between runs instead.
-#include "demo_portal.h"
-#include "demo_seed.h"
+#include "bench_portal.h"
+#include "bench_support.h"
 #include "pages/patient_services/patient_services_model.h"
 #include "pages/patient_services/patient_services_page.h"
 #include "ui/fitted_table_view.h"
-#include "ui/theme.h"
 
 #include <QAbstractItemModel>
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QJsonDocument>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
 
@@ -33,23 +28,10 @@ const QStringList groups = {u"validation"_s, u"active"_s, u"graduated"_s, u"stop
 
 struct Fixture
 {
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<DemoPortal> portal;
-    QString token;
+    bench::LargePortal portal;
     std::unique_ptr<PatientServicesPage> page;
 };
 Fixture *fixture = nullptr;
-
-PortalReply post(const QString &path, const QJsonObject &body, const QString &token = {})
-{
-    PortalRequest request;
-    request.method = u"POST"_s;
-    request.path = path;
-    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    if (!token.isEmpty())
-        request.headers.insert("authorization", "Bearer " + token.toLatin1());
-    return fixture->portal->handle(request);
-}
 
 bool waitUntilLoaded(int revision)
 {
@@ -63,41 +45,15 @@ bool waitUntilLoaded(int revision)
 
 bool setUp()
 {
-    fixture = new Fixture;
-    QString path = qEnvironmentVariable("NOLVARI_BENCH_PORTAL_DB");
-    if (path.isEmpty()) {
-        fixture->dir = std::make_unique<QTemporaryDir>();
-        path = fixture->dir->filePath(u"portal-large.db"_s);
-    }
-    fixture->portal = std::make_unique<DemoPortal>();
-    DemoPortalOptions options;
-    options.databasePath = path;
-    options.seed = DemoSeed::Scale::Large;
-    options.port = 0;
-    QString error;
-    if (!fixture->portal->start(options, &error)) {
-        std::fprintf(stderr, "portal: %s\n", qPrintable(error));
+    bench::LargePortal &portal = fixture->portal;
+    if (!portal.open(bench::LargePortal::Serve::Http))
         return false;
-    }
-    std::printf("Database %s: %lld patient services (seeded in %lld ms)\n", qPrintable(path),
-                static_cast<long long>(fixture->portal->database().count(u"patient_services"_s)),
-                static_cast<long long>(fixture->portal->seedMilliseconds()));
-    const QString pairing =
-        post(u"/api/v1/auth/clinic-login.php"_s, {{u"clinic_code"_s, DemoSeed::clinicCode},
-                                                  {u"password"_s, DemoSeed::defaultIntegrationPassword},
-                                                  {u"device_name"_s, u"Bench"_s}})
-            .body.value(u"access_token"_s)
-            .toString();
-    fixture->token =
-        post(u"/api/v1/auth/employee-login.php"_s,
-             {{u"employee_id"_s, DemoSeed::ownerNo}, {u"password"_s, DemoSeed::defaultEmployeePassword}},
-             pairing)
-            .body.value(u"access_token"_s)
-            .toString();
-    if (fixture->token.isEmpty())
+    std::printf("Database %s: %lld patient services (seeded in %lld ms)\n", qPrintable(portal.path()),
+                static_cast<long long>(portal.database().count(u"patient_services"_s)),
+                static_cast<long long>(portal.seedMilliseconds()));
+    if (!portal.logIn(DemoSeed::ownerNo))
         return false;
-    fixture->page = std::make_unique<PatientServicesPage>(
-        ApiClient(fixture->portal->baseUrl().toString(), fixture->token));
+    fixture->page = std::make_unique<PatientServicesPage>(ApiClient(portal.baseUrl(), portal.token()));
     fixture->page->resize(1440, 900);
     fixture->page->show();
     return waitUntilLoaded(-1);
@@ -115,20 +71,17 @@ void BM_GroupPageFill(benchmark::State &state)
         return;
     }
 
-    PortalRequest request;
-    request.method = u"GET"_s;
-    request.path = group == u"validation"_s ? u"/api/v1/ms/patient-service-validations.php"_s
-                                            : u"/api/v1/ms/patient-services.php"_s;
-    request.headers.insert("authorization", "Bearer " + fixture->token.toUtf8());
-    for (const auto &[key, value] : {std::pair(u"status"_s, group), std::pair(u"page"_s, u"3"_s),
-                                     std::pair(u"limit"_s, u"20"_s), std::pair(u"q"_s, QString())})
-        request.query.addQueryItem(key, value);
+    const PortalRequest request = fixture->portal.request(
+        u"GET"_s,
+        group == u"validation"_s ? u"/api/v1/ms/patient-service-validations.php"_s
+                                 : u"/api/v1/ms/patient-services.php"_s,
+        {{u"status"_s, group}, {u"page"_s, u"3"_s}, {u"limit"_s, u"20"_s}, {u"q"_s, QString()}});
 
     double portalUs = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const PortalReply reply = fixture->portal->handle(request);
+        const PortalReply reply = fixture->portal.handle(request);
         const qint64 server = timer.nsecsElapsed();
         if (reply.status != 200) {
             state.SkipWithError("the portal refused the page");
@@ -157,16 +110,8 @@ BENCHMARK(BM_GroupPageFill)->DenseRange(0, 4)->UseManualTime()->Iterations(5)->U
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Theme::applyAppTheme(app);
-    if (!setUp())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    fixture->page.reset();
-    delete fixture;
-    return 0;
+    bench::ThemedApplication app(argc, argv);
+    Fixture shared;
+    fixture = &shared;
+    return bench::run(argc, argv, setUp);
 }

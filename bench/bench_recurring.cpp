@@ -7,8 +7,8 @@
 // Portal side (target: a 48-session plan expanded and stored under 50 ms): six meetings a week
 // for eight weeks, checked against every provider's day and stored with its package and
 // validation, on a --seed large database. NOLVARI_BENCH_PORTAL_DB names a file to keep and reuse.
-#include "demo_portal.h"
-#include "demo_seed.h"
+#include "bench_portal.h"
+#include "bench_support.h"
 #include "pages/schedules/recurring_plan.h"
 #include "pages/schedules/schedule_values.h"
 #include "patients_endpoint.h"
@@ -17,13 +17,6 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace schedules;
@@ -76,54 +69,20 @@ BENCHMARK(previewFortyEight)->Unit(benchmark::kMillisecond);
 
 struct Portal
 {
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<DemoPortal> portal;
-    QString token;
+    bench::LargePortal large;
     int plans = 0;
 };
 Portal *portal = nullptr;
 
-PortalReply call(const QString &method, const QString &path, const QJsonObject &body)
-{
-    PortalRequest request;
-    request.method = method;
-    request.path = path;
-    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    request.headers.insert("content-type", "application/json");
-    if (!portal->token.isEmpty())
-        request.headers.insert("authorization", "Bearer " + portal->token.toLatin1());
-    return portal->portal->handle(request);
-}
-
 bool preparePortal()
 {
     if (portal)
-        return !portal->token.isEmpty();
+        return !portal->large.token().isEmpty();
     portal = new Portal;
-    QString path = qEnvironmentVariable("NOLVARI_BENCH_PORTAL_DB");
-    if (path.isEmpty()) {
-        portal->dir = std::make_unique<QTemporaryDir>();
-        path = portal->dir->filePath(u"portal-large.db"_s);
-    }
-    portal->portal = std::make_unique<DemoPortal>();
-    DemoPortalOptions options;
-    options.databasePath = path;
-    options.seed = DemoSeed::Scale::Large;
-    QString error;
-    if (!portal->portal->prepare(options, &error)) {
-        std::fprintf(stderr, "portal: %s\n", qPrintable(error));
+    if (!portal->large.open())
         return false;
-    }
-    portal->plans = int(portal->portal->database().count(u"schedule_plans"_s));
-    portal->token = call(u"POST"_s, u"/api/v1/auth/clinic-login.php"_s,
-                         {{u"clinic_code"_s, DemoSeed::clinicCode}, {u"password"_s, DemoSeed::defaultIntegrationPassword}})
-                        .body.value(u"access_token"_s)
-                        .toString();
-    portal->token = call(u"POST"_s, u"/api/v1/auth/employee-login.php"_s,
-                         {{u"employee_id"_s, DemoSeed::ownerNo}, {u"password"_s, DemoSeed::defaultEmployeePassword}})
-                        .body.value(u"access_token"_s)
-                        .toString();
-    return !portal->token.isEmpty();
+    portal->plans = int(portal->large.database().count(u"schedule_plans"_s));
+    return portal->large.logIn(DemoSeed::ownerNo);
 }
 
 // Each plan takes an evening hour of one provider for nine weeks; plans go one after another
@@ -134,7 +93,7 @@ void portalStoreFortyEight(benchmark::State &state)
         state.SkipWithError("portal did not start");
         return;
     }
-    const QList<QJsonObject> providers = ScheduleStore::providers(portal->portal->database());
+    const QList<QJsonObject> providers = ScheduleStore::providers(portal->large.database());
     const QDate monday = QDate::currentDate().addDays(8 - QDate::currentDate().dayOfWeek());
     for (auto _ : state) {
         const int n = portal->plans++;
@@ -149,14 +108,14 @@ void portalStoreFortyEight(benchmark::State &state)
                                      {u"start_time"_s, u"%1:00"_s.arg(hour)},
                                      {u"end_time"_s, u"%1:00"_s.arg(hour + 1)}});
         const QJsonObject body{
-            {u"no_rm"_s, PatientsEndpoint::patientAt(portal->portal->database(), n % 4000)->value(u"no_rm"_s)},
+            {u"no_rm"_s, PatientsEndpoint::patientAt(portal->large.database(), n % 4000)->value(u"no_rm"_s)},
             {u"service_code"_s, u"TW01"_s},
             {u"start_date"_s, dayText(monday.addDays(qint64(block) * 70))},
             {u"sessions_completed"_s, 0},
             {u"sessions_target"_s, 48},
             {u"continuation_mode"_s, u"current_package"_s},
             {u"slots"_s, week}};
-        const PortalReply reply = call(u"POST"_s, u"/api/v1/ms/schedule-recurring.php"_s, body);
+        const PortalReply reply = portal->large.post(u"/api/v1/ms/schedule-recurring.php"_s, body);
         if (reply.status != 200 || reply.body.value(u"data"_s)[u"generated_sessions"_s].toInt() != 48) {
             state.SkipWithError(qPrintable(reply.body.value(u"message"_s).toString()));
             break;
@@ -170,10 +129,5 @@ BENCHMARK(portalStoreFortyEight)->Unit(benchmark::kMillisecond)->Iterations(40);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run(argc, argv);
 }

@@ -7,26 +7,19 @@
 // Portal side (target: a month's counts under 20 ms): the calendar, a daily list and a create, on
 // a --seed large database (30,000 schedules). The database is made once in a temporary folder;
 // NOLVARI_BENCH_PORTAL_DB names a file to keep and reuse between runs instead.
-#include "demo_portal.h"
-#include "demo_seed.h"
+#include "bench_portal.h"
+#include "bench_support.h"
 #include "pages/schedules/calendar_month_view.h"
 #include "pages/schedules/schedule_requests.h"
 #include "pages/schedules/schedule_table.h"
 #include "pages/schedules/schedule_table_rows.h"
 #include "pages/schedules/schedule_values.h"
-#include "ui/theme.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
-#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace schedules;
@@ -144,61 +137,25 @@ BENCHMARK(fillDailyList)->Unit(benchmark::kMillisecond);
 
 struct Portal
 {
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<DemoPortal> portal;
-    QString token;
+    bench::LargePortal large;
     int created = 0;
 };
 Portal *portal = nullptr;
 
-PortalReply call(const QString &method, const QString &path, const QList<std::pair<QString, QString>> &query,
-                 const QJsonObject &body = {})
-{
-    PortalRequest request;
-    request.method = method;
-    request.path = path;
-    for (const auto &[key, value] : query)
-        request.query.addQueryItem(key, value);
-    if (method == u"POST"_s)
-        request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    if (!portal->token.isEmpty())
-        request.headers.insert("authorization", "Bearer " + portal->token.toLatin1());
-    return portal->portal->handle(request);
-}
-
 bool preparePortal()
 {
     if (portal)
-        return !portal->token.isEmpty();
+        return !portal->large.token().isEmpty();
     portal = new Portal;
-    QString path = qEnvironmentVariable("NOLVARI_BENCH_PORTAL_DB");
-    if (path.isEmpty()) {
-        portal->dir = std::make_unique<QTemporaryDir>();
-        path = portal->dir->filePath(u"portal-large.db"_s);
-    }
-    portal->portal = std::make_unique<DemoPortal>();
-    DemoPortalOptions options;
-    options.databasePath = path;
-    options.seed = DemoSeed::Scale::Large;
-    QString error;
-    if (!portal->portal->prepare(options, &error)) {
-        std::fprintf(stderr, "portal: %s\n", qPrintable(error));
+    bench::LargePortal &large = portal->large;
+    if (!large.open())
         return false;
-    }
     // A database kept between runs holds the earlier runs' creates: new ones go after them.
-    portal->created = int(portal->portal->database().count(u"schedules"_s));
-    std::printf("database %s: %lld schedules; seeded in %lld ms\n", qPrintable(path),
-                static_cast<long long>(portal->portal->database().count(u"schedules"_s)),
-                static_cast<long long>(portal->portal->seedMilliseconds()));
-    portal->token = call(u"POST"_s, u"/api/v1/auth/clinic-login.php"_s, {},
-                         {{u"clinic_code"_s, DemoSeed::clinicCode}, {u"password"_s, DemoSeed::defaultIntegrationPassword}})
-                        .body.value(u"access_token"_s)
-                        .toString();
-    portal->token = call(u"POST"_s, u"/api/v1/auth/employee-login.php"_s, {},
-                         {{u"employee_id"_s, DemoSeed::ownerNo}, {u"password"_s, DemoSeed::defaultEmployeePassword}})
-                        .body.value(u"access_token"_s)
-                        .toString();
-    return !portal->token.isEmpty();
+    portal->created = int(large.database().count(u"schedules"_s));
+    std::printf("database %s: %lld schedules; seeded in %lld ms\n", qPrintable(large.path()),
+                static_cast<long long>(large.database().count(u"schedules"_s)),
+                static_cast<long long>(large.seedMilliseconds()));
+    return large.logIn(DemoSeed::ownerNo);
 }
 
 void portalCalendarMonth(benchmark::State &state)
@@ -211,10 +168,10 @@ void portalCalendarMonth(benchmark::State &state)
     int step = 0;
     for (auto _ : state) {
         const QDate month = today.addMonths(step++ % 12 - 6);
-        const PortalReply reply = call(u"GET"_s, u"/api/v1/ms/schedules.php"_s,
-                                       {{u"mode"_s, u"calendar"_s},
-                                        {u"year"_s, QString::number(month.year())},
-                                        {u"month"_s, QString::number(month.month())}});
+        const PortalReply reply =
+            portal->large.get(u"/api/v1/ms/schedules.php"_s, {{u"mode"_s, u"calendar"_s},
+                                                              {u"year"_s, QString::number(month.year())},
+                                                              {u"month"_s, QString::number(month.month())}});
         if (reply.status != 200 || reply.body.value(u"data"_s)[u"schedule_counts"_s].toObject().isEmpty())
             state.SkipWithError("calendar refused or empty");
         benchmark::DoNotOptimize(reply);
@@ -229,8 +186,9 @@ void portalDailyList(benchmark::State &state)
     }
     const QString day = dayText(QDate::currentDate().addDays(QDate::currentDate().dayOfWeek() == 7 ? 1 : 0));
     for (auto _ : state) {
-        const PortalReply reply = call(u"GET"_s, u"/api/v1/ms/schedules.php"_s,
-                                       {{u"q"_s, u""_s}, {u"date_from"_s, day}, {u"date_to"_s, day}, {u"limit"_s, u"100"_s}});
+        const PortalReply reply = portal->large.get(
+            u"/api/v1/ms/schedules.php"_s,
+            {{u"q"_s, u""_s}, {u"date_from"_s, day}, {u"date_to"_s, day}, {u"limit"_s, u"100"_s}});
         if (reply.status != 200)
             state.SkipWithError("list refused");
         benchmark::DoNotOptimize(reply);
@@ -244,8 +202,9 @@ void portalScheduledPatients(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        const PortalReply reply = call(u"GET"_s, u"/api/v1/ms/schedules.php"_s,
-                                       {{u"mode"_s, u"patients"_s}, {u"q"_s, u""_s}, {u"page"_s, u"1"_s}, {u"limit"_s, u"10"_s}});
+        const PortalReply reply = portal->large.get(
+            u"/api/v1/ms/schedules.php"_s,
+            {{u"mode"_s, u"patients"_s}, {u"q"_s, u""_s}, {u"page"_s, u"1"_s}, {u"limit"_s, u"10"_s}});
         if (reply.status != 200)
             state.SkipWithError("patients refused");
         benchmark::DoNotOptimize(reply);
@@ -272,7 +231,7 @@ void portalCreate(benchmark::State &state)
                                {u"provider_employee_id"_s, 1}, {u"schedule_date"_s, dayText(date)},
                                {u"start_time"_s, timeText(start)},
                                {u"end_time"_s, timeText(start.addSecs(60))}};
-        const PortalReply reply = call(u"POST"_s, u"/api/v1/ms/schedules.php"_s, {}, body);
+        const PortalReply reply = portal->large.post(u"/api/v1/ms/schedules.php"_s, body);
         if (reply.status != 200)
             state.SkipWithError(QJsonDocument(reply.body).toJson().constData());
     }
@@ -287,14 +246,6 @@ BENCHMARK(portalCreate)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Theme::applyAppTheme(app);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench::ThemedApplication app(argc, argv);
+    return bench::run(argc, argv);
 }

@@ -7,19 +7,17 @@
 //     pile up behind one another).
 // Each iteration then closes the confirmation that the scan opened. Against the scripted portal
 // with the check-in answers of the visits tests.
+#include "bench_support.h"
 #include "pages/visits/rm_visit_registration_dialog.h"
 #include "pages/visits/visits_fixture.h"
 #include "pages/visits/visits_model.h"
 #include "pages/visits/visits_page.h"
 #include "support/scripted_portal.h"
-#include "ui/theme.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
-#include <benchmark/benchmark.h>
 
 using namespace visitsfixture;
 using namespace Qt::Literals::StringLiterals;
@@ -27,17 +25,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-template<typename Condition>
-bool waitFor(Condition condition, int milliseconds = 10000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
+using bench::waitFor;
 
 QWidget *confirmation()
 {
@@ -96,12 +84,6 @@ BENCHMARK(scanKeysIntoVisitsPage)->Name("scanKeysIntoVisitsPage/limit_50ms")->Us
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Theme::applyAppTheme(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench::ThemedApplication app(argc, argv);
+    return bench::run(argc, argv);
 }

@@ -2,12 +2,12 @@
 // laying out the pages and writing the PDF, as the preview gets it. The fonts are registered
 // once before the timing starts, as in the program after its first document.
 
+#include "bench_support.h"
 #include "documents/cashier_shift_printing.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <benchmark/benchmark.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -93,16 +93,10 @@ BENCHMARK(closeReport)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    // Fonts and logo loaded once, outside the timing.
-    CashierShiftPrinting::buildCloseReport(report(1), environment());
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench::OffscreenApplication<QGuiApplication> app(argc, argv);
+    return bench::run(argc, argv, [] {
+        // Fonts and logo loaded once, outside the timing.
+        CashierShiftPrinting::buildCloseReport(report(1), environment());
+        return true;
+    });
 }
