@@ -249,6 +249,7 @@ private:
     qint64 m_offset = 0;
 };
 
+// Said first and alone: "cannot connect" would read as if nothing had been sent.
 const QString lostAnswerMessage =
     u"Jawaban server hilang: koneksi terputus setelah permintaan terkirim, sehingga permintaan ini "
     u"mungkin sudah tercatat di server."_s;
@@ -350,7 +351,7 @@ QCoro::Task<RawResponse> exchange(QByteArray method, QUrl url, QByteArray body, 
     // one, it is a 307/308 whose body Qt would have had to rewind to follow it: the redirect is
     // answered here like any other, as a new request.
     if (error == QNetworkReply::ContentReSendError && !statusAttribute.isValid())
-        throw ApiException(connectionMessage + u"\n"_s + lostAnswerMessage);
+        throw ApiException(lostAnswerMessage);
     const bool transportFailure =
         error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
     if (!statusAttribute.isValid() || transportFailure)

@@ -40,8 +40,6 @@ Q_DECLARE_METATYPE(Lines)
 
 namespace {
 
-const QString connectionPrefix = u"Tidak dapat terhubung ke server."_s;
-
 template<typename T> T *visibleChild(const QWidget &parent)
 {
     for (T *child : parent.findChildren<T *>()) {
@@ -429,7 +427,7 @@ private Q_SLOTS:
         m_clinic->setCheckoutLoss(Clinic::Loss::None);
         QVERIFY(page->model()->isCheckoutOutcomeUnknown());
         QVERIFY(shown(*page, u"pageMessageBox"_s));
-        QVERIFY2(labelText(*page, u"pageMessage"_s).startsWith(connectionPrefix),
+        QVERIFY2(labelText(*page, u"pageMessage"_s).startsWith(u"Jawaban server hilang"_s),
                  qPrintable(labelText(*page, u"pageMessage"_s)));
         QVERIFY(labelText(*page, u"pageMessage"_s).contains(u"Riwayat Transaksi"_s));
         QVERIFY(!visibleChild<CheckoutSuccessDialog>(*page));

@@ -339,12 +339,17 @@ private Q_SLOTS:
     void lostAnswerIsResentWithTheSameKey_data()
     {
         QTest::addColumn<int>("loss");
-        QTest::newRow("connection closed without an answer") << int(Clinic::Loss::CloseConnection);
-        QTest::newRow("no answer in time") << int(Clinic::Loss::NeverRespond);
+        QTest::addColumn<QString>("opening");
+        // A request that went out and lost its answer says so first: "cannot connect" would read as
+        // if nothing had been sent.
+        QTest::newRow("connection closed without an answer")
+            << int(Clinic::Loss::CloseConnection) << u"Jawaban server hilang"_s;
+        QTest::newRow("no answer in time") << int(Clinic::Loss::NeverRespond) << connectionPrefix;
     }
     void lostAnswerIsResentWithTheSameKey()
     {
         QFETCH(int, loss);
+        QFETCH(QString, opening);
         auto model = readyModel(1, {0}, 1500ms);
         QVERIFY(model);
         model->editPaymentAmount(0, u"200000"_s);
@@ -353,7 +358,7 @@ private Q_SLOTS:
         QVERIFY(runTask(model->checkout(), 10s).ok());
         m_clinic->setCheckoutLoss(Clinic::Loss::None);
         QVERIFY(!model->isCheckingOut());
-        QVERIFY2(model->pageMessage().startsWith(connectionPrefix), qPrintable(model->pageMessage()));
+        QVERIFY2(model->pageMessage().startsWith(opening), qPrintable(model->pageMessage()));
         QVERIFY2(model->pageMessage().contains(u"mungkin sudah tercatat"_s),
                  qPrintable(model->pageMessage()));
         QVERIFY(model->pageMessage().contains(u"Riwayat Transaksi"_s));
