@@ -665,18 +665,19 @@ private Q_SLOTS:
     void slowBodyAfterAQuickStartSucceeds()
     {
         QJsonArray rows;
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < 60; ++i)
             rows.append(QJsonObject{{u"id"_s, i}});
         const QJsonObject expected{{u"ok"_s, true}, {u"data"_s, rows}};
         ScriptedPortal portal;
         QVERIFY(portal.isListening());
-        // About 270 bytes at 40 bytes per 120 ms: the body takes around 800 ms, the limit is 300 ms.
-        portal.onGet(u"/big.php"_s, ScriptedAnswer::json(expected).trickled(40, 120ms));
+        // About 800 bytes at 40 bytes per 100 ms: the body takes around 2 s, the limit for the start
+        // of the answer is 1 s (wide enough for a busy machine to see the headers in time).
+        portal.onGet(u"/big.php"_s, ScriptedAnswer::json(expected).trickled(40, 100ms));
         QElapsedTimer clock;
         clock.start();
-        const auto result = runTask(clientFor(portal, {}, withTimeout(300ms)).get(u"/big.php"_s), 10s);
+        const auto result = runTask(clientFor(portal, {}, withTimeout(1000ms)).get(u"/big.php"_s), 20s);
         QVERIFY(result.ok());
-        QVERIFY2(clock.elapsed() > 600, "the body must really have arrived after the limit");
+        QVERIFY2(clock.elapsed() > 1000, "the body must really have arrived after the limit");
         QCOMPARE(*result.value, expected);
     }
 
@@ -712,16 +713,19 @@ private Q_SLOTS:
         QVERIFY2(error->message().startsWith(connectionPrefix), qPrintable(error->message()));
         QVERIFY(!error->statusCode().has_value());
 
-        // The same limit does not cut a body that trickles in pauses shorter than it.
+        // The limit does not cut a body that trickles in pauses shorter than it, however long the
+        // whole body takes. The pauses stay far below the limit so that a busy machine, whose
+        // timers fire late, still sees them as short.
+        options.bodyIdleTimeout = 1500ms;
         QJsonArray rows;
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < 60; ++i)
             rows.append(QJsonObject{{u"id"_s, i}});
         const QJsonObject expected{{u"ok"_s, true}, {u"data"_s, rows}};
-        portal.onGet(u"/slow.php"_s, ScriptedAnswer::json(expected).trickled(40, 150ms));
+        portal.onGet(u"/slow.php"_s, ScriptedAnswer::json(expected).trickled(40, 100ms));
         clock.restart();
-        const auto slow = runTask(clientFor(portal, {}, options).get(u"/slow.php"_s), 10s);
+        const auto slow = runTask(clientFor(portal, {}, options).get(u"/slow.php"_s), 20s);
         QVERIFY(slow.ok());
-        QVERIFY2(clock.elapsed() > 800, "the body must really have taken longer than the idle limit");
+        QVERIFY2(clock.elapsed() > 1500, "the body must really have taken longer than the idle limit");
         QCOMPARE(*slow.value, expected);
     }
 
