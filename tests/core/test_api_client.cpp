@@ -767,6 +767,37 @@ private Q_SLOTS:
 
     // --- TLS ------------------------------------------------------------------------------
 
+    // A write's body goes to Qt as a device that is read once; every byte of it must still arrive,
+    // in one request, over plain HTTP and over TLS, also when it spans many network writes.
+    void postSendsTheWholeBodyOnce_data()
+    {
+        QTest::addColumn<ScriptedPortal::Transport>("transport");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("http, small") << ScriptedPortal::Transport::Http << 1;
+        QTest::newRow("http, 300 KB") << ScriptedPortal::Transport::Http << 6000;
+        QTest::newRow("https, small") << ScriptedPortal::Transport::Https << 1;
+        QTest::newRow("https, 300 KB") << ScriptedPortal::Transport::Https << 6000;
+    }
+    void postSendsTheWholeBodyOnce()
+    {
+        QFETCH(ScriptedPortal::Transport, transport);
+        QFETCH(int, rows);
+        ScriptedPortal portal(transport);
+        QVERIFY2(portal.isListening(), qPrintable(portal.errorString()));
+        portal.onPost(u"/api/v1/ms/payments.php"_s, ScriptedAnswer::json(QJsonObject{{u"ok"_s, true}}));
+        QJsonArray lines;
+        for (int i = 0; i < rows; ++i)
+            lines.append(QJsonObject{{u"method"_s, u"CASH"_s}, {u"amount"_s, 1000 + i}, {u"note"_s, u"baris %1"_s.arg(i)}});
+        const QJsonObject body{{u"invoice_id"_s, 5}, {u"payments"_s, lines}};
+        ApiClient::Options options;
+        options.extraCaCertificates = portal.caCertificates();
+        const auto result = runTask(clientFor(portal, u"tok"_s, options).post(u"/api/v1/ms/payments.php"_s, body));
+        QVERIFY2(result.ok(), result.error ? qPrintable(failureAs<ApiException>(result)->message()) : "");
+        QCOMPARE(portal.requests().size(), 1);
+        QCOMPARE(portal.lastRequest().header("Content-Length").toLongLong(), portal.lastRequest().body.size());
+        QCOMPARE(*portal.lastRequest().json, body);
+    }
+
     void httpsTrustsOnlyKnownAuthorities()
     {
         ScriptedPortal portal(ScriptedPortal::Transport::Https);
