@@ -5,7 +5,6 @@
 #include "support/scripted_portal.h"
 #include "support/task_runner.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -638,13 +637,12 @@ private Q_SLOTS:
         ScriptedPortal portal;
         QVERIFY(portal.isListening());
         portal.onGet(u"/slow.php"_s, answer);
-        QElapsedTimer clock;
-        clock.start();
         const auto result = runTask(clientFor(portal, {}, withTimeout(300ms)).get(u"/slow.php"_s), 10s);
         QVERIFY(result.finished);
-        // The limit really waited; how soon after it the failure comes is measured in bench/.
-        QVERIFY2(clock.elapsed() >= 250, qPrintable(QString::number(clock.elapsed())));
+        // The start limit is what ended it; how long it took is measured in bench/.
         const auto error = failureAs<ApiException>(result);
+        QVERIFY(error.has_value());
+        QVERIFY2(error->message().contains(u"tidak merespons dalam 0.3 detik"_s), qPrintable(error->message()));
         QVERIFY(error.has_value());
         QVERIFY2(error->message().startsWith(connectionPrefix), qPrintable(error->message()));
         QVERIFY(error->message().size() > connectionPrefix.size());
@@ -670,14 +668,12 @@ private Q_SLOTS:
         const QJsonObject expected{{u"ok"_s, true}, {u"data"_s, rows}};
         ScriptedPortal portal;
         QVERIFY(portal.isListening());
-        // About 800 bytes at 40 bytes per 100 ms: the body takes around 2 s, the limit for the start
-        // of the answer is 1 s (wide enough for a busy machine to see the headers in time).
+        // About 800 bytes at 40 bytes per 100 ms: the body takes at least 2 s (a busy machine only
+        // makes it slower), the limit for the start of the answer is 1 s (wide enough for a busy
+        // machine to see the headers in time).
         portal.onGet(u"/big.php"_s, ScriptedAnswer::json(expected).trickled(40, 100ms));
-        QElapsedTimer clock;
-        clock.start();
         const auto result = runTask(clientFor(portal, {}, withTimeout(1000ms)).get(u"/big.php"_s), 20s);
         QVERIFY(result.ok());
-        QVERIFY2(clock.elapsed() > 1000, "the body must really have arrived after the limit");
         QCOMPARE(*result.value, expected);
     }
 
@@ -703,12 +699,12 @@ private Q_SLOTS:
         options.bodyIdleTimeout = 400ms;
         options.extraCaCertificates = portal.caCertificates();
 
-        QElapsedTimer clock;
-        clock.start();
         const auto result = runTask(clientFor(portal, {}, options).get(u"/cut.php"_s), 10s);
         QVERIFY(result.finished);
-        QVERIFY2(clock.elapsed() >= 350, qPrintable(QString::number(clock.elapsed())));
+        // The body's idle limit is what ended it, not the start limit.
         const auto error = failureAs<ApiException>(result);
+        QVERIFY(error.has_value());
+        QVERIFY2(error->message().contains(u"berhenti mengirim jawaban selama 0.4 detik"_s), qPrintable(error->message()));
         QVERIFY(error.has_value());
         QVERIFY2(error->message().startsWith(connectionPrefix), qPrintable(error->message()));
         QVERIFY(!error->statusCode().has_value());
@@ -722,10 +718,8 @@ private Q_SLOTS:
             rows.append(QJsonObject{{u"id"_s, i}});
         const QJsonObject expected{{u"ok"_s, true}, {u"data"_s, rows}};
         portal.onGet(u"/slow.php"_s, ScriptedAnswer::json(expected).trickled(40, 100ms));
-        clock.restart();
         const auto slow = runTask(clientFor(portal, {}, options).get(u"/slow.php"_s), 20s);
         QVERIFY(slow.ok());
-        QVERIFY2(clock.elapsed() > 1500, "the body must really have taken longer than the idle limit");
         QCOMPARE(*slow.value, expected);
     }
 

@@ -137,15 +137,12 @@ protected:
     }
 
     // Types the text one key after the other, as textEdited reports it.
-    static void type(CashierModel &model, void (CashierModel::*input)(const QString &), const QString &text,
-                     int keyDelayMs = 0)
+    static void type(CashierModel &model, void (CashierModel::*input)(const QString &), const QString &text)
     {
         QString typed;
         for (const QChar key : text) {
             typed += key;
             (model.*input)(typed);
-            if (keyDelayMs > 0)
-                QTest::qWait(keyDelayMs);
         }
     }
 

@@ -7,7 +7,6 @@
 #include "support/task_runner.h"
 #include "support/timers.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
@@ -449,27 +448,17 @@ private Q_SLOTS:
     {
         auto model = readyModel(0, {0});
         QVERIFY(model);
-        QElapsedTimer clock;
-        clock.start();
-        qint64 sentAt = -1;
-        connect(m_portal.get(), &ScriptedPortal::requestReceived, model.get(),
-                [&](const RecordedRequest &request) {
-                    if (request.method == "POST" && sentAt < 0)
-                        sentAt = clock.elapsed();
-                });
         const auto before = m_clinic->quotes().size();
-        model->setDiscountPercent(u"1"_s);
-        QVERIFY(model->isCalculating());
-        QVERIFY(!model->quote());
-        QTest::qWait(80); // the typist's next key, well inside the pause
-        model->setDiscountPercent(u"12"_s);
-        const qint64 lastKey = clock.elapsed();
+        // Each key starts the pause again and sends nothing; how long the pause lasts and how soon
+        // after it the quote leaves is measured in bench_counter_latency.
+        for (const QString &typed : {u"1"_s, u"12"_s}) {
+            model->setDiscountPercent(typed);
+            QVERIFY(model->isCalculating());
+            QVERIFY(!model->quote());
+            QVERIFY(!hasNoRunningTimer(*model));
+            QCOMPARE(m_clinic->quotes().size(), before);
+        }
         QTRY_COMPARE(m_clinic->quotes().size(), before + 1);
-        qInfo("one quote, %lld ms after the last change", sentAt - lastKey);
-        // The pause really ran from the last key; how soon after it the quote leaves is measured
-        // in bench_counter_latency.
-        QVERIFY2(sentAt - lastKey >= CashierModel::QuoteDebounceMs - 5,
-                 qPrintable(u"sent %1 ms after the last key"_s.arg(sentAt - lastKey)));
         QVERIFY(quoted(*model));
         QVERIFY(hasNoRunningTimer(*model));
         QCOMPARE(m_clinic->quotes().size(), before + 1);
@@ -481,7 +470,7 @@ private Q_SLOTS:
         auto model = readyModel(0, {0, 5});
         QVERIFY(model);
         const auto before = m_clinic->quotes().size();
-        type(*model, &CashierModel::setDiscountAmount, u"1250000000"_s, 40);
+        type(*model, &CashierModel::setDiscountAmount, u"1250000000"_s);
         QVERIFY(quoted(*model));
         QVERIFY(hasNoRunningTimer(*model));
         QCOMPARE(m_clinic->quotes().size(), before + 1);

@@ -420,7 +420,7 @@ private Q_SLOTS:
         auto page = readyPage(0, {0});
         QVERIFY(page);
         const auto before = m_clinic->quotes().size();
-        QTest::keyClicks(input(*page, u"discountPercentInput"_s), u"12"_s, Qt::NoModifier, 80);
+        QTest::keyClicks(input(*page, u"discountPercentInput"_s), u"12"_s);
         QCOMPARE(page->model()->discountPercent(), u"12"_s);
         QVERIFY(page->model()->isCalculating());
         QCOMPARE(text(*page, u"quoteStatusText"_s), u"Menghitung total otomatis..."_s);

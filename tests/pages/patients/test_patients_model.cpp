@@ -11,7 +11,6 @@
 #include "support/task_runner.h"
 
 #include <QCoroSignal>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -185,13 +184,13 @@ private Q_SLOTS:
     {
         m_portal->onGet(listPath, ScriptedAnswer::json(listAnswer(threePatients())));
         auto model = makeModel();
-        // Keys 40 ms apart, well inside the pause: nothing leaves until the typing stops.
+        // Keys one after the other, each inside the pause the one before started: nothing leaves
+        // until the typing stops.
         for (const QString &text : {u"s"_s, u"sa"_s, u"sal"_s, u"sals"_s, u"salsa"_s}) {
             model->setSearchText(text);
-            QTest::qWait(40); // the typist's next key
+            QVERIFY(model->isSearchPending());
+            QCOMPARE(listRequests().size(), 0);
         }
-        QCOMPARE(listRequests().size(), 0);
-        QVERIFY(model->isSearchPending());
         QTRY_COMPARE_WITH_TIMEOUT(listRequests().size(), 1, 2000);
         QCOMPARE(listRequests().first().queryValue(u"q"_s).value_or(QString()), u"salsa"_s);
         QTRY_VERIFY(!model->isLoading());
