@@ -285,4 +285,16 @@ void recordEvent(PortalDatabase &db, qint64 scheduleId, const QString &action, c
                {u"details"_s, QString::fromUtf8(QJsonDocument(details).toJson(QJsonDocument::Compact))}});
 }
 
+void archive(PortalDatabase &db, qint64 scheduleId, const QString &reason, const QString &employeeNo,
+             const QString &at, const QJsonObject &details)
+{
+    db.update(u"schedules"_s, scheduleId,
+              {{u"is_archived"_s, 1},
+               {u"archived_at"_s, at},
+               {u"archive_reason"_s, reason},
+               {u"archived_by"_s, employeeNo},
+               {u"updated_at"_s, at}});
+    recordEvent(db, scheduleId, u"archive"_s, employeeNo, at, reason, details);
+}
+
 } // namespace ScheduleStore

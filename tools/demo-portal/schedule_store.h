@@ -63,4 +63,9 @@ std::optional<QJsonObject> provider(PortalDatabase &db, qint64 id);
 void recordEvent(PortalDatabase &db, qint64 scheduleId, const QString &action, const QString &employeeNo,
                  const QString &at, const QString &reason = {}, const QJsonObject &details = {});
 
+// Archives a schedule with its reason and records it for the audit trail; session numbers are the
+// caller's to renumber.
+void archive(PortalDatabase &db, qint64 scheduleId, const QString &reason, const QString &employeeNo,
+             const QString &at, const QJsonObject &details = {});
+
 } // namespace ScheduleStore

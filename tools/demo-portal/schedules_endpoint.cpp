@@ -620,14 +620,8 @@ PortalReply setStatus(PortalContext &context, const SignedInEmployee &signedIn, 
                 refuse(409, u"replacement_attended"_s,
                        u"Jadwal pengganti pertemuan ini sudah tercatat hadir. Ubah dulu status jadwal penggantinya."_s);
             const QString reason = u"Ketidakhadiran dikoreksi menjadi %1"_s.arg(status);
-            db.update(u"schedules"_s, replacementId,
-                      {{u"is_archived"_s, 1},
-                       {u"archived_at"_s, now},
-                       {u"archive_reason"_s, reason},
-                       {u"archived_by"_s, signedIn.employee.employeeNo},
-                       {u"updated_at"_s, now}});
-            ScheduleStore::recordEvent(db, replacementId, u"archive"_s, signedIn.employee.employeeNo, now, reason,
-                                       {{u"corrected_schedule_id"_s, id}});
+            ScheduleStore::archive(db, replacementId, reason, signedIn.employee.employeeNo, now,
+                                   {{u"corrected_schedule_id"_s, id}});
         }
         db.update(u"schedules"_s, id, {{u"rescheduled_to_id"_s, QVariant()}});
     }
@@ -689,14 +683,8 @@ PortalReply archive(PortalContext &context, const SignedInEmployee &signedIn, co
         refuse(422, u"archive_reason_too_short"_s, u"Alasan arsip minimal 8 karakter."_s);
     const qint64 id = row.value(u"id"_s).toInteger();
     const QString now = portaljson::dateTimeText(context.now());
-    db.update(u"schedules"_s, id,
-              {{u"is_archived"_s, 1},
-               {u"archived_at"_s, now},
-               {u"archive_reason"_s, reason},
-               {u"archived_by"_s, signedIn.employee.employeeNo},
-               {u"updated_at"_s, now}});
+    ScheduleStore::archive(db, id, reason, signedIn.employee.employeeNo, now);
     ScheduleStore::renumberSessions(db, row.value(u"no_rm"_s).toString(), row.value(u"service_code"_s).toString());
-    ScheduleStore::recordEvent(db, id, u"archive"_s, signedIn.employee.employeeNo, now, reason);
     return PortalReply::data(QJsonObject{{u"deleted"_s, true},
                                          {u"archived"_s, true},
                                          {u"archive_api_version"_s, ScheduleStore::archiveApiVersion},
@@ -740,14 +728,7 @@ PortalReply bulkArchive(PortalContext &context, const SignedInEmployee &signedIn
     QSet<QString> pairs;
     for (const QJsonObject &row : std::as_const(rows)) {
         const qint64 id = row.value(u"id"_s).toInteger();
-        db.update(u"schedules"_s, id,
-                  {{u"is_archived"_s, 1},
-                   {u"archived_at"_s, now},
-                   {u"archive_reason"_s, reason},
-                   {u"archived_by"_s, signedIn.employee.employeeNo},
-                   {u"updated_at"_s, now}});
-        ScheduleStore::recordEvent(db, id, u"archive"_s, signedIn.employee.employeeNo, now, reason,
-                                   {{u"bulk"_s, true}});
+        ScheduleStore::archive(db, id, reason, signedIn.employee.employeeNo, now, {{u"bulk"_s, true}});
         pairs.insert(row.value(u"no_rm"_s).toString() + u'|' + row.value(u"service_code"_s).toString());
     }
     for (const QString &pair : std::as_const(pairs))
